@@ -1,0 +1,1 @@
+#include "editing/AutocompletionPicture.h"
