@@ -189,7 +189,9 @@ void KVPropertyGrid::updateValues(const KVControlRecord& record) {
 KVPropertyGrid::Group& KVPropertyGrid::addGroup(const std::string& name) {
   auto group = std::make_unique<Group>();
   group->name = name;
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW;
+  // SS_NOTIFY: without it a static control is transparent to hit-testing, and the clicks
+  // on the boxes and rows would go to the grid behind them.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW | SS_NOTIFY;
   group->header = CreateWindowExW(0, L"Static", kvtext::Utf8ToWide(name).c_str(), style, 0, 0, 0, 0, window,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), instance, nullptr);
   group->panel = CreateWindowExW(0, L"Static", L"", style, 0, 0, 0, 0, window,
