@@ -251,6 +251,8 @@ void KVWindowEditor::showGrid() {
   if (!selected) return;
   grid.currentDesigner = this;
   grid.show(selected);
+  // Asked for again, it comes out from under whatever covers it; the keyboard stays here.
+  if (grid.visible) SetWindowPos(grid.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void KVWindowEditor::onRightDown(POINT point) {

@@ -236,6 +236,23 @@ TEST_F(PropertyGridTest, ClicksOnRowsAndGroupHeadersReachThem) {
   EXPECT_FALSE(groups[0]->expanded);
 }
 
+// The first showing follows the frame's right edge but never leaves the work area, so that
+// the close box and the choice rows' buttons stay on the screen over a maximised frame.
+TEST_F(PropertyGridTest, TheFirstShowingStaysOnTheWorkArea) {
+  RECT work = {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  SetWindowPos(owner, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  KVControlRecord button = Control("button", 0x54014000);
+  grid.show(&button);
+  RECT placed = {};
+  GetWindowRect(grid.window, &placed);
+  EXPECT_EQ(work.right, placed.right) << "as far right as the work area goes";
+  EXPECT_EQ(work.top + 40, placed.top);
+  EXPECT_GE(placed.left, work.left);
+  EXPECT_LE(placed.bottom, work.bottom);
+}
+
 TEST_F(PropertyGridTest, EnterFocusLossAndEscapeFollowTheCommitRules) {
   KVControlRecord button = Control("button", 0x54014000);
   grid.show(&button);

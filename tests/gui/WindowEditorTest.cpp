@@ -117,6 +117,14 @@ protected:
     return kvtext::WideToUtf8(text);
   }
   static HWND Handle(const KVControlRecord& control) { return static_cast<HWND>(control.platformWindow); }
+  // Whether top-level window a lies above b.
+  static bool Above(HWND a, HWND b) {
+    for (HWND at = GetTopWindow(nullptr); at; at = GetWindow(at, GW_HWNDNEXT)) {
+      if (at == a) return true;
+      if (at == b) return false;
+    }
+    return false;
+  }
   // Adds a control as the context menu does at a point of designWindow.
   static void Add(KVWindowEditor& editor, int command, POINT at = {20, 20}) { editor.runCommand(command, at); }
 
@@ -338,6 +346,16 @@ TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   Mouse(editor, WM_LBUTTONDOWN, Centre(editor, Handle(cancel)));
   Mouse(editor, WM_LBUTTONUP, Centre(editor, Handle(cancel)));
   EXPECT_EQ(grid.shownRecord, &cancel);
+  // A double click raises the grid over what covers it.
+  RECT gridRect = {};
+  GetWindowRect(grid.window, &gridRect);
+  const HWND cover = CreateWindowExW(0, L"Static", L"cover", WS_POPUP | WS_VISIBLE, gridRect.left, gridRect.top,
+                                     gridRect.right - gridRect.left, gridRect.bottom - gridRect.top, frame->window,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(Above(cover, grid.window));
+  Mouse(editor, WM_LBUTTONDBLCLK, Centre(editor, Handle(cancel)));
+  EXPECT_TRUE(Above(grid.window, cover));
+  DestroyWindow(cover);
   // A control added while the grid shows one moves the records; the grid follows.
   Add(editor, KVWindowEditor::kAddStaticText, {5, 5});
   EXPECT_EQ(grid.shownRecord, editor.selection());
