@@ -251,6 +251,12 @@ constexpr NewControl kNewControls[] = {
 
 }  // namespace
 
+std::string KVWindowEditor::FreeName(std::set<std::string>& taken, const std::string& kind, std::int32_t id) {
+  std::string name = kind + std::to_string(id);
+  for (int n = 2; !taken.insert(name).second; ++n) name = kind + std::to_string(id) + "_" + std::to_string(n);
+  return name;
+}
+
 bool KVWindowEditor::addControl(int command, POINT point) {
   const NewControl* kind = nullptr;
   for (const NewControl& entry : kNewControls) {
@@ -272,7 +278,9 @@ bool KVWindowEditor::addControl(int command, POINT point) {
   record.width = kind->width;
   record.height = kind->height;
   record.id = model.idInUse.AllocateFree();
-  record.name = record.kind + std::to_string(record.id);
+  std::set<std::string> names;
+  for (const KVControlRecord& control : model.controls) names.insert(control.name);
+  record.name = FreeName(names, record.kind, record.id);
   if (!createControl(record, false)) {
     model.idInUse.Release(record.id);
     return false;
@@ -287,5 +295,6 @@ bool KVWindowEditor::addControl(int command, POINT point) {
     model.controls.push_back(std::move(record));
   }
   markModified();
+  select(&model.controls.back());
   return true;
 }

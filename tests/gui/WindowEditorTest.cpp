@@ -235,6 +235,49 @@ TEST_F(WindowEditorTest, AddedControlsTakeTheLowestFreeIdAndItsName) {
       << saved;
 }
 
+// The name an added control would take from its id may already be another control's (a
+// file or a paste gave it): the control gets one no other control has, and is selected.
+TEST_F(WindowEditorTest, AnAddedControlTakesAFreeNameAndIsSelected) {
+  writeWin("Order.win", std::string("1\r\n281673728 0\r\nOrder\r\n400 300\r\n\r\n\r\n\r\nDefault\r\n\r\n") +
+                            ControlLine("button", 200, 10, 10, "button100") +
+                            ControlLine("button", 201, 10, 50, "button100_2"));
+  KVWindowEditor& editor = open("Order.win");
+  Add(editor, KVWindowEditor::kAddButton, {30, 90});
+  const KVControlRecord& added = editor.model.controls.back();
+  EXPECT_EQ(added.id, 100);
+  EXPECT_EQ(added.name, "button100_3");
+  EXPECT_EQ(editor.selection(), &added);
+  EXPECT_EQ(Status(1), "30,90");
+}
+
+// While the window's edge is dragged the status bar shows the client size the drop gives; the
+// bottom edge stops where the client area below the menu bar is empty.
+TEST_F(WindowEditorTest, DraggingTheWindowsEdgeShowsItsClientSizeAndNeverStoresANegativeOne) {
+  KVWindowEditor& editor = open("Empty.win");
+  Add(editor, KVWindowEditor::kAddMenu);
+  editor.select(&editor.model.window);
+  RECT outer = SurfaceRect(editor, editor.designWindowHandle());
+  const POINT corner = {outer.right + 3, outer.bottom + 3};
+  Mouse(editor, WM_LBUTTONDOWN, corner);
+  Mouse(editor, WM_MOUSEMOVE, {corner.x + 20, corner.y + 10});
+  EXPECT_EQ(Status(2), "420,310");
+  Mouse(editor, WM_LBUTTONUP, {corner.x + 20, corner.y + 10});
+  EXPECT_EQ(editor.model.window.width, 420);
+  EXPECT_EQ(editor.model.window.height, 310);
+  EXPECT_EQ(Status(2), "420,310");
+
+  outer = SurfaceRect(editor, editor.designWindowHandle());
+  const POINT bottom = {(outer.left + outer.right) / 2, outer.bottom + 3};
+  Mouse(editor, WM_LBUTTONDOWN, bottom);
+  Mouse(editor, WM_MOUSEMOVE, {bottom.x, outer.top - 50});
+  EXPECT_EQ(Status(2), "420,0");
+  Mouse(editor, WM_LBUTTONUP, {bottom.x, outer.top - 50});
+  EXPECT_EQ(editor.model.window.height, 0);
+  EXPECT_EQ(Status(2), "420,0");
+  ASSERT_TRUE(editor.save());
+  EXPECT_NE(readWin("Empty.win").find("\r\n420 0\r\n"), std::string::npos);
+}
+
 TEST_F(WindowEditorTest, ComboBoxesTakeTheHeightOfTheirFontAndResizeOnlySideways) {
   KVWindowEditor& editor = open("Empty.win");
   Add(editor, KVWindowEditor::kAddComboBox, {20, 20});
@@ -346,7 +389,10 @@ TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   Mouse(editor, WM_LBUTTONDOWN, Centre(editor, Handle(cancel)));
   Mouse(editor, WM_LBUTTONUP, Centre(editor, Handle(cancel)));
   EXPECT_EQ(grid.shownRecord, &cancel);
-  // A double click raises the grid over what covers it.
+  // Opening the document in front again leaves the grid up; a double click raises it over
+  // what covers it.
+  frame->openDocument(record("Main.win"), -1, -1);
+  EXPECT_TRUE(grid.visible);
   RECT gridRect = {};
   GetWindowRect(grid.window, &gridRect);
   const HWND cover = CreateWindowExW(0, L"Static", L"cover", WS_POPUP | WS_VISIBLE, gridRect.left, gridRect.top,
@@ -356,10 +402,11 @@ TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   Mouse(editor, WM_LBUTTONDBLCLK, Centre(editor, Handle(cancel)));
   EXPECT_TRUE(Above(grid.window, cover));
   DestroyWindow(cover);
-  // A control added while the grid shows one moves the records; the grid follows.
+  // A control added while the grid shows one moves the records; it is selected, and the grid
+  // follows.
   Add(editor, KVWindowEditor::kAddStaticText, {5, 5});
   EXPECT_EQ(grid.shownRecord, editor.selection());
-  EXPECT_EQ(editor.selection()->name, "cancelButton");
+  EXPECT_EQ(editor.selection()->name, "text100");
   editor.deleteSelection();
   EXPECT_EQ(grid.shownRecord, &editor.model.window);
   EXPECT_EQ(Status(1), "0,0");
