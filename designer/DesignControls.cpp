@@ -16,6 +16,9 @@ constexpr DWORD kDesignStyle = WS_CHILD | WS_DISABLED;                  // 0x480
 // Bits that would take a preview out of the surface: a child cannot also be a pop-up, nor be
 // minimized or maximized. The model keeps them; only the preview goes without.
 constexpr DWORD kNotOnSurface = WS_POPUP | WS_MINIMIZE | WS_MAXIMIZE;
+// A top-level window's low word is the dialog manager's (DS_*): DS_SETFONT would have it read
+// a font the surface's template does not hold. The file keeps them; the surface goes without.
+constexpr DWORD kDialogBits = 0xFFFF;
 
 struct KindClass {
   const char* kind;
@@ -47,7 +50,7 @@ HTREEITEM AddTreeItem(HWND tree, HTREEITEM parentItem, const wchar_t* text) {
 }  // namespace
 
 DWORD KVWindowEditor::DesignWindowStyle(const KVControlRecord& window) {
-  return (static_cast<DWORD>(window.style) & ~kNotOnSurface) | kDesignStyle;
+  return (static_cast<DWORD>(window.style) & ~(kNotOnSurface | kDialogBits)) | kDesignStyle;
 }
 
 HFONT KVWindowEditor::makeFont(const std::string& fontData) {

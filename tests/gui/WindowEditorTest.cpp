@@ -157,15 +157,21 @@ TEST_F(WindowEditorTest, OpensTheWindowFromRealControlsAndSavesItUnchanged) {
 }
 
 TEST_F(WindowEditorTest, PopUpAndTopLevelStylesStayOnTheSurfaceAndInTheFile) {
-  // A pop-up window, and a control whose style lacks WS_CHILD.
+  // A pop-up window with a dialog's font and frame bits, and a control whose style lacks
+  // WS_CHILD.
   const std::string text =
-      "1\r\n-1865940992 0\r\nPopup\r\n200 100\r\n\r\n\r\n\r\nDefault\r\n\r\n"
+      "1\r\n-1865940800 0\r\nPopup\r\n200 100\r\n\r\n\r\n\r\nDefault\r\n\r\n"
       "text 268435456 0 0 100 5 5 50 20 \"label\" \"Hi\" \"\" \"Default\" \"\"\r\n";
   writeWin("Order.win", text);
   KVWindowEditor& editor = open("Order.win");
   const HWND design = editor.designWindowHandle();
   EXPECT_EQ(GetParent(design), editor.editorWindow);
   EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & (WS_POPUP | WS_CHILD), WS_CHILD);
+  // DS_SETFONT would have the dialog manager read a font past the surface's template.
+  EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & DS_SETFONT, 0);
+  editor.applyRecord(&editor.model.window);
+  EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & DS_SETFONT, 0);
+  editor.modified = 0;
   const HWND label = Handle(Named(editor, "label"));
   EXPECT_EQ(GetParent(label), design);
   EXPECT_TRUE(GetWindowLongPtrW(label, GWL_STYLE) & WS_CHILD);
