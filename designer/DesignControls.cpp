@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;  // 0x54000000 with WS_TABSTOP off
 constexpr DWORD kDesignStyle = WS_CHILD | WS_DISABLED;                  // 0x48000000
 // Bits that would take a preview out of the surface: a child cannot also be a pop-up, nor be
 // minimized or maximized. The model keeps them; only the preview goes without.
@@ -171,16 +170,15 @@ void KVWindowEditor::applyRecord(KVControlRecord* record) {
   } else {
     HWND control = static_cast<HWND>(record->platformWindow);
     if (!control) return;
-    if (record->kind == "combo") {
-      // A combo box takes its style only when it is made, so it is made again.
+    if (record->kind == "combo" || record->kind == "edit") {
+      // Combo boxes and edits read their style (drop-down list, multiline, password) only when
+      // they are made, so they are made again, as opening the file makes them.
       DestroyWindow(control);
       record->platformWindow = nullptr;
-      const DWORD style = (static_cast<DWORD>(record->style) & ~kNotOnSurface) | kChildStyle;
-      control = CreateWindowExW(static_cast<DWORD>(record->exStyle), L"ComboBox", L"", style, record->x,
-                                record->y + menuOffset, record->width, record->height, design.window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(record->id)), instance, nullptr);
+      control = createControl(*record, false);
       if (!control) return;
-      record->platformWindow = control;
+      // A new child goes to the bottom; the selection stays on top for the hit tests.
+      if (record == selected) SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
       SetWindowLongPtrW(control, GWL_STYLE,
                         static_cast<LONG_PTR>((static_cast<DWORD>(record->style) & ~kNotOnSurface) | WS_CHILD));

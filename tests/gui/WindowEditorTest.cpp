@@ -256,6 +256,31 @@ TEST_F(WindowEditorTest, AnAddedControlTakesAFreeNameAndIsSelected) {
   EXPECT_EQ(Status(1), "30,90");
 }
 
+// Multiline and Password are read by an edit control only when it is made: a change from the
+// property grid makes the preview again, as for a combo box.
+TEST_F(WindowEditorTest, AnEditsMultilineAndPasswordShowAtOnce) {
+  KVWindowEditor& editor = open("Empty.win");
+  Add(editor, KVWindowEditor::kAddEdit, {20, 20});
+  KVControlRecord& edit = Named(editor, "edit100");
+  editor.select(&edit);
+  edit.style |= 0x1044;  // Multiline
+  editor.applyRecord(&edit);
+  SetWindowTextW(Handle(edit), L"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(Handle(edit), EM_GETLINECOUNT, 0, 0), 2);
+  edit.style = (edit.style & ~0x1044) | 0x20;  // Password
+  editor.applyRecord(&edit);
+  EXPECT_NE(SendMessageW(Handle(edit), EM_GETPASSWORDCHAR, 0, 0), 0);
+  SetWindowTextW(Handle(edit), L"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(Handle(edit), EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_EQ(GetParent(Handle(edit)), editor.designWindowHandle());
+  EXPECT_EQ(editor.selection(), &edit);
+  EXPECT_EQ(GetWindow(editor.designWindowHandle(), GW_CHILD), Handle(edit)) << "the selection stays on top";
+  const RECT rect = SurfaceRect(editor, Handle(edit));
+  const RECT design = SurfaceRect(editor, editor.designWindowHandle());
+  EXPECT_EQ(rect.right - rect.left, 70);
+  EXPECT_GT(rect.top, design.top);
+}
+
 // While the window's edge is dragged the status bar shows the client size the drop gives; the
 // bottom edge stops where the client area below the menu bar is empty.
 TEST_F(WindowEditorTest, DraggingTheWindowsEdgeShowsItsClientSizeAndNeverStoresANegativeOne) {
