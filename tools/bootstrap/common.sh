@@ -133,7 +133,9 @@ kv_fetch_source() {
     (cd "$tmp" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { rm -rf "$tmp"; kv_log "apt-get source $pkg failed"; exit 1; }
     rm -rf "$dir"
     mv "$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$dir" && touch "$dir/.unpacked"
+    unpacked=$?
     rm -rf "$tmp"
+    exit "$unpacked"
   ) 9>"$cache/.source-lock"
 }
 
