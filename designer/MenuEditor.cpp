@@ -327,11 +327,15 @@ void KVMenuEditor::deleteNode(HTREEITEM node) {
 bool KVMenuEditor::dropNode(HTREEITEM dragged, HTREEITEM target, bool above) {
   Node* moving = nodeOf(dragged);
   Node* beside = nodeOf(target);
-  if (!moving || !beside) return false;
+  // A release on the root or beside the tree's nodes drops nothing.
+  if (!moving || !beside || beside == &model.Root()) return false;
   std::set<const Node*> collapsed;
   collectCollapsed(dragged, collapsed);
   std::string problem;
-  if (!model.Move(*moving, *beside, above, problem)) return false;
+  if (!model.Move(*moving, *beside, above, problem)) {
+    refuse(problem);
+    return false;
+  }
   // The moved subtree is shown at its new place before the old nodes go.
   const HTREEITEM parent = TreeView_GetParent(tree, target);
   const auto& siblings = moving->Parent()->Children();

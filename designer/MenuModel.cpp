@@ -36,6 +36,21 @@ void KVMenuModel::CopyLevel(const KVMenuItem& level, Node& into) {
   }
 }
 
+bool KVMenuModel::FitsUnder(const Node& parent, int height, std::string& problem) {
+  int depth = height;
+  for (const Node* above = &parent; !IsRoot(*above); above = above->parent) ++depth;
+  if (depth <= KVWinFile::kMaxMenuDepth) return true;
+  problem = "submenus nest at most " + std::to_string(KVWinFile::kMaxMenuDepth) + " deep";
+  return false;
+}
+
+int KVMenuModel::Height(const Node& node) {
+  if (node.item.kind != MenuItemKind::Submenu) return 0;
+  int below = 0;
+  for (const auto& child : node.children) below = std::max(below, Height(*child));
+  return below + 1;
+}
+
 bool KVMenuModel::CanAdd(const Node& parent, MenuItemKind kind) const {
   if (IsRoot(parent)) return kind == MenuItemKind::Submenu;
   return parent.item.kind == MenuItemKind::Submenu;
@@ -50,6 +65,7 @@ KVMenuModel::Node* KVMenuModel::Add(Node& parent, MenuItemKind kind, std::string
     problem = IsRoot(parent) ? "the menu bar holds submenus only" : "only a submenu holds items";
     return nullptr;
   }
+  if (kind == MenuItemKind::Submenu && !FitsUnder(parent, 1, problem)) return nullptr;
   auto node = std::make_unique<Node>();
   node->item.kind = kind;
   switch (kind) {
@@ -122,7 +138,7 @@ bool KVMenuModel::Contains(const Node& top, const Node& node) {
 
 bool KVMenuModel::Move(Node& node, Node& target, bool before, std::string& problem) {
   if (!CanRemove(node) || !CanRemove(target)) {
-    problem = "the menu bar itself cannot be moved";
+    problem = "the menu bar itself neither moves nor has siblings";
     return false;
   }
   // The node would be taken away together with where it was to go.
@@ -131,6 +147,7 @@ bool KVMenuModel::Move(Node& node, Node& target, bool before, std::string& probl
     return false;
   }
   Node& parent = *target.parent;
+  if (!FitsUnder(parent, Height(node), problem)) return false;
   std::unique_ptr<Node> moving = Detach(node);
   const std::size_t at = IndexOf(target) + (before ? 0 : 1);
   moving->parent = &parent;

@@ -5,7 +5,8 @@
 //
 // What each node allows: the root holds submenus only and is never renamed, moved or deleted;
 // a submenu holds submenus, commands and separators; a separator's label is not its own and
-// is not renamed. Labels and handlers are kept to what a .win line can hold.
+// is not renamed. Labels and handlers are kept to what a .win line can hold, and submenus to
+// the depth the file holds (KVWinFile::kMaxMenuDepth).
 #pragma once
 
 #include <cstdint>
@@ -55,8 +56,8 @@ public:
   // sibling, else its previous one, else its parent; null when refused.
   Node* Delete(Node& node);
   // Moves node, with everything in it, next to target under target's parent: before it or
-  // after it. Refused for the root, next to the root, and into node's own subtree (target
-  // being node or inside it).
+  // after it. Refused for the root, next to the root, into node's own subtree (target being
+  // node or inside it), and where its submenus would nest deeper than the file holds.
   bool Move(Node& node, Node& target, bool before, std::string& problem);
 
   // The menu as the menu root's children: every command numbered from 100 in tree order
@@ -70,6 +71,9 @@ public:
 private:
   static bool IsRoot(const Node& node) { return node.parent == nullptr; }
   static void CopyLevel(const KVMenuItem& level, Node& into);
+  // True when a subtree whose submenus nest height deep fits under parent.
+  static bool FitsUnder(const Node& parent, int height, std::string& problem);
+  static int Height(const Node& node);
   static void NumberLevel(const Node& level, KVMenuItem& into, std::int32_t& nextId);
   // Takes node out of its parent's children, keeping it alive.
   static std::unique_ptr<Node> Detach(Node& node);

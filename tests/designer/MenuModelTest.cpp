@@ -247,4 +247,42 @@ TEST(MenuModel, LabelsAndHandlersKeepToWhatALineOfTheFileHolds) {
   }
 }
 
+// Submenus "1" to "32" each inside the one before, as deep as the file holds them, and beside
+// them "A"{"B"{}} and a command.
+KVMenuItem DeepestMenu() {
+  KVMenuItem inner = Submenu("32", {});
+  for (int level = 31; level >= 1; --level) inner = Submenu(std::to_string(level), {inner});
+  return Submenu("", {inner, Submenu("A", {Submenu("B", {})}), Command(0, "Run")});
+}
+
+TEST(MenuModel, SubmenusNestNoDeeperThanTheFileHolds) {
+  struct Case {
+    const char* node;  // moved next to target, or added under target when empty
+    const char* target;
+    MenuItemKind kind;
+    bool done;
+  };
+  const Case cases[] = {
+      {"", "32", MenuItemKind::Submenu, false}, {"", "32", MenuItemKind::Command, true},
+      {"", "31", MenuItemKind::Submenu, true},  {"A", "32", MenuItemKind::Submenu, false},
+      {"A", "31", MenuItemKind::Submenu, true}, {"B", "32", MenuItemKind::Submenu, true},
+      {"Run", "32", MenuItemKind::Command, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " at " + c.target);
+    KVMenuModel model(DeepestMenu());
+    Node& target = *Find(model.Root(), c.target);
+    std::string problem;
+    const bool done = *c.node ? model.Move(*Find(model.Root(), c.node), target, false, problem)
+                              : model.Add(target, c.kind, problem) != nullptr;
+    EXPECT_EQ(c.done, done);
+    EXPECT_EQ(c.done, problem.empty()) << problem;
+    KVWinFile file;
+    file.hasMenu = true;
+    file.menuRoot.children = model.NumberedItems();
+    std::string text;
+    EXPECT_TRUE(file.Write(text).ok) << "what the editor gives back is saved";
+  }
+}
+
 }  // namespace
