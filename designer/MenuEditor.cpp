@@ -245,7 +245,7 @@ void KVMenuEditor::showFields(HTREEITEM node) {
   filling = true;
   showReason("");
   if (item && item->kind == MenuItemKind::Command) {
-    currentNode = nodeOf(node);
+    currentItem = item;
     SetWindowTextW(functionEdit, Wide(item->handler).c_str());
     const LRESULT found =
         SendMessageW(acceleratorCombo, CB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(Wide(item->accelKey).c_str()));
@@ -255,7 +255,7 @@ void KVMenuEditor::showFields(HTREEITEM node) {
     SendMessageW(altCheck, BM_SETCHECK, item->alt ? BST_CHECKED : BST_UNCHECKED, 0);
     enableFields(true);
   } else {
-    currentNode = item && item->kind == MenuItemKind::Submenu ? nodeOf(node) : nullptr;
+    currentItem = item && item->kind == MenuItemKind::Submenu ? item : nullptr;
     SetWindowTextW(functionEdit, L"");
     SendMessageW(acceleratorCombo, CB_SETCURSEL, 0, 0);
     for (HWND check : {controlCheck, shiftCheck, altCheck}) SendMessageW(check, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -381,9 +381,9 @@ void KVMenuEditor::refuse(const std::string& problem) {
 }
 
 void KVMenuEditor::onFunctionChange() {
-  if (filling || !currentNode || currentNode->item.kind != MenuItemKind::Command) return;
+  if (filling || !currentItem || currentItem->kind != MenuItemKind::Command) return;
   std::string problem;
-  if (model.SetHandler(*currentNode, getWindowText(functionEdit), problem)) {
+  if (KVMenuModel::SetHandler(*currentItem, getWindowText(functionEdit), problem)) {
     showReason("");
     return;
   }
@@ -391,7 +391,7 @@ void KVMenuEditor::onFunctionChange() {
   DWORD caret = 0;
   SendMessageW(functionEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
   filling = true;
-  SetWindowTextW(functionEdit, Wide(currentNode->item.handler).c_str());
+  SetWindowTextW(functionEdit, Wide(currentItem->handler).c_str());
   const int at = caret > 0 ? static_cast<int>(caret) - 1 : 0;
   SendMessageW(functionEdit, EM_SETSEL, static_cast<WPARAM>(at), at);
   filling = false;
@@ -402,7 +402,7 @@ void KVMenuEditor::onCommand(WPARAM wParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   // The fields write into the command shown, never while they are being filled from it.
-  KVMenuItem* command = !filling && current() && current()->kind == MenuItemKind::Command ? current() : nullptr;
+  KVMenuItem* command = !filling && currentItem && currentItem->kind == MenuItemKind::Command ? currentItem : nullptr;
   switch (id) {
     case IDOK: onOk(); break;
     case IDCANCEL: onCancel(); break;

@@ -54,7 +54,7 @@ public:
   // Moves a node as a drop on target does: before target when the pointer was released above
   // where the drag started, else after it. False when nothing moved.
   bool dropNode(HTREEITEM dragged, HTREEITEM target, bool above);
-  KVMenuItem* current() const { return currentNode ? &currentNode->item : nullptr; }
+  KVMenuItem* current() const { return currentItem; }
 
 private:
   using Node = KVMenuModel::Node;
@@ -97,7 +97,7 @@ private:
 
   KVMenuItem& menuRoot;
   KVMenuModel model;
-  Node* currentNode = nullptr;
+  KVMenuItem* currentItem = nullptr;
   HWND tree = nullptr;
   HTREEITEM rootNode = nullptr;
   HWND functionLabel = nullptr, functionEdit = nullptr, acceleratorLabel = nullptr, acceleratorCombo = nullptr;

@@ -93,15 +93,15 @@ bool KVMenuModel::Rename(Node& node, const std::string& text, std::string& probl
   return true;
 }
 
-bool KVMenuModel::SetHandler(Node& node, const std::string& handler, std::string& problem) {
-  if (node.item.kind != MenuItemKind::Command) {
+bool KVMenuModel::SetHandler(KVMenuItem& command, const std::string& handler, std::string& problem) {
+  if (command.kind != MenuItemKind::Command) {
     problem = "only a command calls a handler";
     return false;
   }
-  KVMenuItem candidate = node.item;
+  KVMenuItem candidate = command;
   candidate.handler = handler;
   if (!Storable(candidate, problem)) return false;
-  node.item.handler = handler;
+  command.handler = handler;
   return true;
 }
 
@@ -155,19 +155,19 @@ bool KVMenuModel::Move(Node& node, Node& target, bool before, std::string& probl
   return true;
 }
 
-void KVMenuModel::NumberLevel(const Node& level, KVMenuItem& into, std::int32_t& nextId) {
+void KVMenuModel::NumberLevel(const Node& level, KVMenuItem& into, std::int32_t& nextCommandId) {
   for (const auto& child : level.children) {
     KVMenuItem item = child->item;
-    item.id = item.kind == MenuItemKind::Command ? nextId++ : 0;
-    NumberLevel(*child, item, nextId);
+    item.id = item.kind == MenuItemKind::Command ? nextCommandId++ : 0;
+    NumberLevel(*child, item, nextCommandId);
     into.children.push_back(std::move(item));
   }
 }
 
 std::vector<KVMenuItem> KVMenuModel::NumberedItems() const {
   KVMenuItem menu;
-  std::int32_t nextId = kFirstCommandId;
-  NumberLevel(root, menu, nextId);
+  std::int32_t nextCommandId = kFirstCommandId;
+  NumberLevel(root, menu, nextCommandId);
   return std::move(menu.children);
 }
 

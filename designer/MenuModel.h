@@ -51,7 +51,7 @@ public:
   // with the fourth flag 1, or a separator. Null, with problem saying why, when refused.
   Node* Add(Node& parent, MenuItemKind kind, std::string& problem);
   bool Rename(Node& node, const std::string& text, std::string& problem);
-  bool SetHandler(Node& node, const std::string& handler, std::string& problem);
+  static bool SetHandler(KVMenuItem& command, const std::string& handler, std::string& problem);
   // Removes node and everything in it. Returns the node to select afterwards: its next
   // sibling, else its previous one, else its parent; null when refused.
   Node* Delete(Node& node);
@@ -74,7 +74,7 @@ private:
   // True when a subtree whose submenus nest height deep fits under parent.
   static bool FitsUnder(const Node& parent, int height, std::string& problem);
   static int Height(const Node& node);
-  static void NumberLevel(const Node& level, KVMenuItem& into, std::int32_t& nextId);
+  static void NumberLevel(const Node& level, KVMenuItem& into, std::int32_t& nextCommandId);
   // Takes node out of its parent's children, keeping it alive.
   static std::unique_ptr<Node> Detach(Node& node);
   static std::size_t IndexOf(const Node& node);

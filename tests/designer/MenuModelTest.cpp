@@ -239,7 +239,7 @@ TEST(MenuModel, LabelsAndHandlersKeepToWhatALineOfTheFileHolds) {
     Node& node = *Find(model.Root(), c.node);
     const KVMenuItem before = node.item;
     std::string problem;
-    const bool kept = c.handler ? model.SetHandler(node, c.text, problem) : model.Rename(node, c.text, problem);
+    const bool kept = c.handler ? KVMenuModel::SetHandler(node.item, c.text, problem) : model.Rename(node, c.text, problem);
     EXPECT_EQ(c.kept, kept);
     EXPECT_EQ(c.kept && !c.handler ? c.text : before.text, node.item.text);
     EXPECT_EQ(c.kept && c.handler ? c.text : before.handler, node.item.handler);
