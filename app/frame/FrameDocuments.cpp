@@ -16,6 +16,7 @@
 
 void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position) {
   if (!knownRecord(record)) return;
+  commitFloatingEdits();
   if (propertyGrid) propertyGrid->hide();
   if (!record->editor) {
     std::unique_ptr<KVEditorBase> editor = makeEditor ? makeEditor(record->kind()) : nullptr;
@@ -48,6 +49,7 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
     }
     return;
   }
+  commitFloatingEdits();
   setStatusText(1, "");
   setStatusText(2, "");
   if (propertyGrid) propertyGrid->hide();
@@ -74,6 +76,10 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
     updateStatusBar();
   }
   updateCommandStates();
+}
+
+void KVFrameWindow::commitFloatingEdits() {
+  if (propertyGrid) propertyGrid->commitPendingEdit();
 }
 
 bool KVFrameWindow::saveDocument(DocumentRecord* record) {
@@ -126,6 +132,7 @@ SavedTabs KVFrameWindow::tabsToSave() const {
 
 bool KVFrameWindow::closeDocument(DocumentRecord* record) {
   if (!knownRecord(record) || !record->editor) return true;
+  commitFloatingEdits();
   if (record->editor->modified) {
     const kvtext::WideString question = kvtext::Utf8ToWide("Save changes to " + record->item->displayName + "?");
     int button = IDCANCEL;

@@ -107,6 +107,7 @@ DocumentRecord* KVFrameWindow::findRecord(ProjectItemType kind, const std::strin
 
 bool KVFrameWindow::closeProject() {
   if (!projectOpen()) return true;
+  commitFloatingEdits();
   const bool anyModified =
       std::any_of(records.begin(), records.end(), [](const auto& r) { return r->editor && r->editor->modified; });
   if (anyModified) {

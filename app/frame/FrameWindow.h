@@ -69,6 +69,9 @@ public:
   DocumentRecord* firstDocument() override;
 
   void activateDocument(DocumentRecord* record, int line, int position);
+  // The value being typed in the Properties window goes into its document, so that saving,
+  // building and closing see it.
+  void commitFloatingEdits();
   // Saves one document; a failure is shown with its reason.
   bool saveDocument(DocumentRecord* record);
   // Saves every open document and then rescans the project for code assistance; stops at

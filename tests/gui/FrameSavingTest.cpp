@@ -1,0 +1,103 @@
+// What the frame writes and what it asks first: the value typed into the Properties window
+// reaches the frame's shortcuts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/commands/ProjectTemplates.h"
+#include "common/Text.h"
+#include "designer/PropertyGrid.h"
+#include "designer/WindowEditor.h"
+#include "resources/ResourceIds.h"
+#include "tests/gui/DialogAnswer.h"
+#include "tests/gui/FrameProject.h"
+#include "tests/gui/UserInput.h"
+
+namespace {
+
+using kvtest::AnswerInOrder;
+using kvtest::DialogAnswer;
+using kvtest::Pump;
+using kvtest::TempFolder;
+
+// The thread's messages with the frame's shortcuts translated first, as the IDE's loop does.
+void PumpWithShortcuts(HWND frame) {
+  static const HACCEL shortcuts = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (TranslateAcceleratorW(frame, shortcuts, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// A key combination pressed on the keyboard, reaching the focused window through the loop.
+void PressShortcut(HWND frame, std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+    std::vector<WORD> order(keys);
+    if (up) order.assign(std::rbegin(keys), std::rend(keys));
+    for (const WORD key : order) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = key;
+      input.ki.dwFlags = up;
+      inputs.push_back(input);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  for (int round = 0; round < 5; ++round) {
+    Sleep(10);
+    PumpWithShortcuts(frame);
+  }
+}
+
+class FrameSavingTest : public kvtest::FrameProjectTest {
+protected:
+  void SetUp() override {
+    FrameProjectTest::SetUp();
+    write("Source Files", "main.js", "let a = 1;\r\n");
+    write("Dialog Windows", "Main.win", kvcommands::MainWindowTemplate());
+  }
+
+  std::string path(const std::string& subfolder, const std::string& name) const {
+    return folder + subfolder + sep() + name;
+  }
+};
+
+TEST_F(FrameSavingTest, AValueTypedIntoThePropertiesWindowReachesSaveAndClose) {
+  ASSERT_NO_FATAL_FAILURE(openProject("<WindowFiles><Name>Main.win</Name></WindowFiles>"));
+  frame->openDocument(record("Main.win"), -1, -1);
+  auto& designer = dynamic_cast<KVWindowEditor&>(*record("Main.win")->editor);
+  KVPropertyGrid& grid = designer.propertyGrid();
+  grid.show(&designer.model.window);
+  kvtest::BringToFront(grid.window);
+  ASSERT_TRUE(grid.selectRow("Appearance", "Caption"));
+  Pump();
+  ASSERT_EQ(GetFocus(), grid.editBox());
+
+  // Ctrl+S while the caption is still being typed saves it.
+  SendMessageW(grid.editBox(), EM_SETSEL, 0, -1);
+  kvtest::TypeText(L"Welcome");
+  PressShortcut(frame->window, {VK_CONTROL, 'S'});
+  EXPECT_NE(TempFolder::Read(path("Dialog Windows", "Main.win")).find("\r\nWelcome\r\n"), std::string::npos);
+  EXPECT_EQ(designer.modified, 0);
+
+  // Ctrl+F4 asks about a caption typed and not yet committed; Cancel keeps the document.
+  SendMessageW(grid.editBox(), EM_SETSEL, 0, -1);
+  kvtest::TypeText(L"Hello");
+  DialogAnswer question(L"KelVox Studio", L"", IDCANCEL);
+  AnswerInOrder({&question});
+  PressShortcut(frame->window, {VK_CONTROL, VK_F4});
+  EXPECT_TRUE(question.answered);
+  ASSERT_TRUE(record("Main.win")->editor) << "closed without asking";
+  EXPECT_EQ(designer.model.window.caption, "Hello");
+  EXPECT_EQ(designer.modified, 1);
+}
+
+}  // namespace
