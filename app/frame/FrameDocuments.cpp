@@ -35,6 +35,14 @@ void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position)
     record->editor = std::move(editor);
     record->tabId = tabStrip->add(record);
     if (!record->isText()) line = position = -1;
+    activateDocument(record, line, position);
+    const std::string problem = record->editor->readProblem();
+    if (!problem.empty()) {
+      message(record->item->Path() + " could not be read: " + problem +
+                  ". It opens empty, and the file is written only when you change it and save.",
+              MB_OK | MB_ICONERROR);
+    }
+    return;
   }
   activateDocument(record, line, position);
 }
@@ -87,6 +95,9 @@ bool KVFrameWindow::saveDocument(DocumentRecord* record) {
   const ProjectItemType kind = record->kind();
   if (kind == ProjectItemType::Bitmap) return true;  // bitmaps are viewed, never changed
   if (!record->editor) return false;
+  // What the user did not change is not written: the file may have been changed elsewhere
+  // since, or be one the editor could not read.
+  if (!record->editor->modified) return true;
   const bool saved = record->editor->save();
   tabStrip->repaintTab(record->tabId);
   if (!saved) {

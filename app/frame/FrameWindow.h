@@ -72,9 +72,9 @@ public:
   // The value being typed in the Properties window goes into its document, so that saving,
   // building and closing see it.
   void commitFloatingEdits();
-  // Saves one document; a failure is shown with its reason.
+  // Saves one document when it has unsaved changes; a failure is shown with its reason.
   bool saveDocument(DocumentRecord* record);
-  // Saves every open document and then rescans the project for code assistance; stops at
+  // Saves every modified document and then rescans the project for code assistance; stops at
   // the first failure.
   bool saveAll();
   // The open tabs with the place of each source and library document, as the project file

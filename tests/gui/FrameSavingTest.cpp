@@ -1,9 +1,11 @@
 // What the frame writes and what it asks first: the value typed into the Properties window
-// reaches the frame's shortcuts.
+// reaches the frame's shortcuts, Save All writes only what the user changed, a file the editor
+// cannot read is said so and left alone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
+#include <Scintilla.h>
 
 #include <initializer_list>
 #include <string>
@@ -68,6 +70,14 @@ protected:
   std::string path(const std::string& subfolder, const std::string& name) const {
     return folder + subfolder + sep() + name;
   }
+  // Types at the end of the source document, as the keyboard would.
+  void typeInto(const std::string& name, const char* text) {
+    frame->openDocument(record(name), -1, -1);
+    const HWND editor = record(name)->editor->editorWindow;
+    SendMessageW(editor, SCI_DOCUMENTEND, 0, 0);
+    SendMessageW(editor, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
+    Pump();
+  }
 };
 
 TEST_F(FrameSavingTest, AValueTypedIntoThePropertiesWindowReachesSaveAndClose) {
@@ -98,6 +108,45 @@ TEST_F(FrameSavingTest, AValueTypedIntoThePropertiesWindowReachesSaveAndClose) {
   ASSERT_TRUE(record("Main.win")->editor) << "closed without asking";
   EXPECT_EQ(designer.model.window.caption, "Hello");
   EXPECT_EQ(designer.modified, 1);
+}
+
+TEST_F(FrameSavingTest, SaveAllAndBuildWriteOnlyWhatTheUserChanged) {
+  write("Resources", "version.xml", "<Version><CompanyName>A & B</CompanyName></Version>");
+  write("Source Files", "util.js", "let b = 2;\r\n");
+  ASSERT_NO_FATAL_FAILURE(openProject("<SourceFiles><Name>main.js</Name><Name>util.js</Name></SourceFiles>"
+                                      "<WindowFiles><Name>Main.win</Name></WindowFiles>"));
+  for (const char* name : {"version.xml", "Main.win", "main.js", "util.js"}) ASSERT_TRUE(record(name)) << name;
+  // A version file that cannot be parsed is said to be so when it opens.
+  DialogAnswer unreadable(L"KelVox Studio");
+  AnswerInOrder({&unreadable});
+  frame->openDocument(record("version.xml"), -1, -1);
+  Pump();
+  EXPECT_TRUE(unreadable.answered);
+  EXPECT_NE(unreadable.seen.find(path("Resources", "version.xml") + " could not be read: "), std::string::npos)
+      << unreadable.seen;
+  // Save with nothing typed writes nothing over it.
+  SendMessageW(frame->window, WM_COMMAND, IDM_SAVE, 0);
+  Pump();
+  for (const char* name : {"Main.win", "main.js", "util.js"}) frame->openDocument(record(name), -1, -1);
+  typeInto("util.js", "// changed\r\n");
+  // Another program changes the files that are open and unchanged here.
+  const std::string outside = "1\r\n281673728 0\r\nChanged elsewhere\r\n400 300\r\n\r\n\r\n\r\nDefault\r\n\r\n";
+  write("Dialog Windows", "Main.win", outside);
+  write("Source Files", "main.js", "let changed = 'elsewhere';\r\n");
+
+  for (const int command : {IDM_SAVE_ALL, IDM_BUILD}) {
+    // This test program carries no runtimes: the build itself fails and says so.
+    DialogAnswer buildFailed(L"KelVox Studio");
+    if (command == IDM_BUILD) AnswerInOrder({&buildFailed});
+    SendMessageW(frame->window, WM_COMMAND, command, 0);
+    Pump();
+    kvtest::PendingAnswers().clear();
+    EXPECT_EQ(TempFolder::Read(path("Resources", "version.xml")), "<Version><CompanyName>A & B</CompanyName></Version>")
+        << command;
+    EXPECT_EQ(TempFolder::Read(path("Dialog Windows", "Main.win")), outside) << command;
+    EXPECT_EQ(TempFolder::Read(path("Source Files", "main.js")), "let changed = 'elsewhere';\r\n") << command;
+    EXPECT_EQ(TempFolder::Read(path("Source Files", "util.js")), "let b = 2;\r\n// changed\r\n") << command;
+  }
 }
 
 }  // namespace
