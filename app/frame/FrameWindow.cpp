@@ -87,6 +87,11 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       // takes the same way out.
       closeFrame();
       return 0;
+    case WM_QUERYENDSESSION:
+      return onQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) onEndSession();
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 1;
@@ -230,6 +235,21 @@ void KVFrameWindow::closeFrame() {
   ideSettings.save();
   if (propertyGrid && propertyGrid->window) DestroyWindow(propertyGrid->window);
   DestroyWindow(window);
+}
+
+// Log-off or shutdown asks about unsaved documents as closing does; Cancel keeps the session.
+bool KVFrameWindow::onQueryEndSession() {
+  commitFloatingEdits();
+  return askToSaveChanges();
+}
+
+// The session ends once this returns: what the user chose to keep is saved, the rest is
+// dropped, and the project file and the settings are written as at exit.
+void KVFrameWindow::onEndSession() {
+  for (const auto& record : records) {
+    if (record->editor) record->editor->modified = 0;
+  }
+  closeFrame();
 }
 
 // The restored rectangle, whatever the show state: a frame closed minimised or maximised

@@ -123,6 +123,11 @@ private:
   void onDocumentModified(const DocumentRecord* posted);
   void onActivate(bool activated);
   void closeFrame();
+  bool onQueryEndSession();
+  void onEndSession();
+  // One question for all unsaved documents: Yes saves them, No leaves them as they are; false
+  // when the user cancelled or a save failed.
+  bool askToSaveChanges();
   void storeWindowPlacement();
 
   // Building the frame's controls.

@@ -1,6 +1,7 @@
 // What the frame writes and what it asks first: the value typed into the Properties window
 // reaches the frame's shortcuts, Save All writes only what the user changed, a file the editor
-// cannot read is said so and left alone.
+// cannot read is said so and left alone, and the end of the Windows session asks as closing
+// does and keeps the project and the settings.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -147,6 +148,31 @@ TEST_F(FrameSavingTest, SaveAllAndBuildWriteOnlyWhatTheUserChanged) {
     EXPECT_EQ(TempFolder::Read(path("Source Files", "main.js")), "let changed = 'elsewhere';\r\n") << command;
     EXPECT_EQ(TempFolder::Read(path("Source Files", "util.js")), "let b = 2;\r\n// changed\r\n") << command;
   }
+}
+
+TEST_F(FrameSavingTest, TheSessionEndAsksAsClosingDoesAndKeepsTheProjectAndSettings) {
+  ASSERT_NO_FATAL_FAILURE(openProject("<SourceFiles><Name>main.js</Name></SourceFiles>"));
+  typeInto("main.js", "// unsaved\r\n");
+
+  DialogAnswer cancel(L"KelVox Studio", L"", IDCANCEL);
+  AnswerInOrder({&cancel});
+  EXPECT_EQ(SendMessageW(frame->window, WM_QUERYENDSESSION, 0, 0), FALSE) << "Cancel keeps the session";
+  EXPECT_TRUE(cancel.answered);
+  EXPECT_EQ(cancel.seen, "Save changes?");
+  EXPECT_EQ(record("main.js")->editor->modified, 1);
+
+  DialogAnswer yes(L"KelVox Studio", L"", IDYES);
+  AnswerInOrder({&yes});
+  EXPECT_EQ(SendMessageW(frame->window, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_TRUE(yes.answered);
+  EXPECT_EQ(TempFolder::Read(path("Source Files", "main.js")), "let a = 1;\r\n// unsaved\r\n");
+
+  SendMessageW(frame->window, WM_ENDSESSION, TRUE, 0);
+  Pump();
+  EXPECT_NE(TempFolder::Read(projectFile).find("<Tabs><Name type=\"0\""), std::string::npos)
+      << TempFolder::Read(projectFile);
+  const std::string settings = TempFolder::Read(root / "Documents" + sep() + "KelVox Studio" + sep() + "config.xml");
+  EXPECT_NE(settings.find("Demo.kvproj</LastProject>"), std::string::npos) << settings;
 }
 
 }  // namespace
