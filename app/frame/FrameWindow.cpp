@@ -294,6 +294,7 @@ void KVFrameWindow::onActivate(bool activated) {
 }
 
 void KVFrameWindow::runTreeCommand(TreeCommand command) {
+  showIdleHint();
   switch (command) {
     case TreeCommand::NewSourceFile: projectCommands->newSourceFile(); break;
     case TreeCommand::OpenSourceFile: projectCommands->openSourceFile(); break;

@@ -71,6 +71,11 @@ protected:
   std::string path(const std::string& subfolder, const std::string& name) const {
     return folder + subfolder + sep() + name;
   }
+  std::string status(int part) const {
+    wchar_t text[256] = {};
+    SendMessageW(frame->statusBar(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    return kvtext::WideToUtf8(text);
+  }
   // Types at the end of the source document, as the keyboard would.
   void typeInto(const std::string& name, const char* text) {
     frame->openDocument(record(name), -1, -1);
@@ -173,6 +178,13 @@ TEST_F(FrameSavingTest, TheSessionEndAsksAsClosingDoesAndKeepsTheProjectAndSetti
       << TempFolder::Read(projectFile);
   const std::string settings = TempFolder::Read(root / "Documents" + sep() + "KelVox Studio" + sep() + "config.xml");
   EXPECT_NE(settings.find("Demo.kvproj</LastProject>"), std::string::npos) << settings;
+}
+
+TEST_F(FrameSavingTest, AStatusMessageLastsUntilTheNextCommand) {
+  ASSERT_NO_FATAL_FAILURE(openProject("<SourceFiles><Name>main.js</Name></SourceFiles>"));
+  frame->setStatusText(0, "The folder lib cannot be deleted while it holds files or folders.");
+  SendMessageW(frame->window, WM_COMMAND, IDM_SAVE_ALL, 0);
+  EXPECT_EQ(status(0), "Ready");
 }
 
 }  // namespace
