@@ -35,16 +35,22 @@ void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position)
     record->editor = std::move(editor);
     record->tabId = tabStrip->add(record);
     if (!record->isText()) line = position = -1;
-    activateDocument(record, line, position);
-    const std::string problem = record->editor->readProblem();
-    if (!problem.empty()) {
-      message(record->item->Path() + " could not be read: " + problem +
-                  ". It opens empty, and the file is written only when you change it and save.",
-              MB_OK | MB_ICONERROR);
+    // Said once the frame is on the screen: a project reopened at start opens its documents
+    // before the frame is shown.
+    if (!record->editor->readProblem().empty()) {
+      PostMessageW(window, kReadProblemNotice, 0, reinterpret_cast<LPARAM>(record));
     }
-    return;
   }
   activateDocument(record, line, position);
+}
+
+void KVFrameWindow::onReadProblem(const DocumentRecord* posted) {
+  const DocumentRecord* record = knownRecord(posted);
+  const std::string problem = record && record->editor ? record->editor->readProblem() : std::string();
+  if (problem.empty()) return;
+  message(record->item->Path() + " could not be read: " + problem +
+              ".\n\nIt opens empty, and the file is written only when you change it and save.",
+          MB_OK | MB_ICONERROR);
 }
 
 void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int position) {

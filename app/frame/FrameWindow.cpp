@@ -98,6 +98,9 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case KVEditorBase::kModifiedNotice:
       onDocumentModified(reinterpret_cast<const DocumentRecord*>(lParam));
       break;
+    case kReadProblemNotice:
+      onReadProblem(reinterpret_cast<const DocumentRecord*>(lParam));
+      return 0;
     default:
       break;
   }

@@ -32,6 +32,8 @@ enum class TreeCommand;
 class KVFrameWindow : public KVWindow, public KVCommandHost {
 public:
   static constexpr int kStatusBarId = 1;
+  // Posted with a document record whose editor opened without its file's content.
+  static constexpr UINT kReadProblemNotice = WM_APP + 3;
 
   using Records = std::vector<std::unique_ptr<DocumentRecord>>;
   // Makes the editor for a kind of document; null for kinds without an editor.
@@ -121,6 +123,7 @@ private:
   LRESULT onNotify(const NMHDR* header);
   void onTargetDropDown();
   void onDocumentModified(const DocumentRecord* posted);
+  void onReadProblem(const DocumentRecord* posted);
   void onActivate(bool activated);
   void closeFrame();
   bool onQueryEndSession();
