@@ -243,7 +243,11 @@ void KVFrameWindow::closeFrame() {
 // Log-off or shutdown asks about unsaved documents as closing does; Cancel keeps the session.
 bool KVFrameWindow::onQueryEndSession() {
   commitFloatingEdits();
-  return askToSaveChanges();
+  // Windows names the reason on its screen of programs that keep the session open.
+  ShutdownBlockReasonCreate(window, L"Unsaved documents");
+  const bool ending = askToSaveChanges();
+  ShutdownBlockReasonDestroy(window);
+  return ending;
 }
 
 // The session ends once this returns: what the user chose to keep is saved, the rest is
