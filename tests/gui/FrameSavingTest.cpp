@@ -93,8 +93,11 @@ TEST_F(FrameSavingTest, AValueTypedIntoThePropertiesWindowReachesSaveAndClose) {
   KVPropertyGrid& grid = designer.propertyGrid();
   grid.show(&designer.model.window);
   kvtest::BringToFront(grid.window);
-  ASSERT_TRUE(grid.selectRow("Appearance", "Caption"));
-  Pump();
+  // A click on the value of the first row, the caption.
+  const KVPropertyGrid::Group* appearance = grid.findGroup("Appearance");
+  ASSERT_TRUE(appearance);
+  kvtest::ClickAt(kvtest::ScreenPoint(appearance->panel, grid.nameColumnWidth + 20, grid.rowHeight / 2));
+  ASSERT_EQ(grid.selectedLabel(), "Appearance/Caption");
   ASSERT_EQ(GetFocus(), grid.editBox());
 
   // Ctrl+S while the caption is still being typed saves it.
