@@ -134,9 +134,14 @@ void KVOutputDialog::show() {
 
 void KVOutputDialog::hide() {
   if (drag.active) cancelDrag();
+  const HWND focus = GetFocus();
+  const bool hadFocus = focus && (focus == window || IsChild(window, focus));
   ShowWindow(window, SW_HIDE);
   visible = false;
   setHover(false);
+  // A hidden text would keep the keyboard and swallow what the user types; the frame passes
+  // it on to the document.
+  if (hadFocus && parent) SetFocus(parent);
   host.relayout();
 }
 

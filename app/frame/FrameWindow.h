@@ -110,6 +110,9 @@ public:
   int tabHeight() const { return tabStripHeight; }
 
 private:
+  // Posted when the frame itself got the focus, to pass it on once the change has settled.
+  static constexpr UINT kPassFocusOn = WM_APP + 1;
+
   // Message handlers.
   void onCreate();
   void onSize();
@@ -119,6 +122,7 @@ private:
   void onTargetDropDown();
   void onDocumentModified(const DocumentRecord* posted);
   void onActivate(bool activated);
+  void passFocusOn();
   void closeFrame();
   void storeWindowPlacement();
 
