@@ -1,6 +1,6 @@
 // Keys given as a user gives them, through SendInput to the real frame and the program's own
 // key routing: the editing keys act where the focus is, closing the output pane gives the
-// keyboard back to the document.
+// keyboard back to the document, and keys that no command takes type nothing into a source.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -146,6 +146,22 @@ TEST_F(KeyRoutingTest, ClosingTheOutputPaneGivesTheKeyboardBackToTheDocument) {
     kvtest::TypeText(L"q");
     EXPECT_EQ(documentText().size(), length + 1) << way.name;
   }
+}
+
+TEST_F(KeyRoutingTest, KeysThatNoCommandTakesTypeNothingIntoTheSource) {
+  ClickInto(editor->editorWindow);
+  editor->call(SCI_SETTEXT, 0, reinterpret_cast<sptr_t>("abc"));
+  for (const WORD key : {WORD{'G'}, WORD{'H'}, WORD{'W'}, WORD{'E'}, WORD{'P'}, WORD{'Q'}, WORD{'B'}, WORD{'K'},
+                         WORD{'R'}, WORD{'M'}, WORD{'J'}, WORD{VK_RETURN}}) {
+    editor->call(SCI_SELECTALL);
+    PressKeys({VK_CONTROL, key});
+    EXPECT_EQ(documentText(), "abc") << "Ctrl+"
+                                     << (key == VK_RETURN ? "Enter" : std::string(1, static_cast<char>(key)));
+  }
+  editor->call(SCI_DOCUMENTEND);
+  kvtest::TypeText(L"d");
+  PressKeys({VK_TAB});
+  EXPECT_EQ(documentText(), "abcd\t");
 }
 
 }  // namespace
