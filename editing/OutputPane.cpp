@@ -101,6 +101,8 @@ void KVOutputDialog::configureText() {
   // Escape arrives as a typed character, which hides the pane.
   call(SCI_ASSIGNCMDKEY, SCK_ESCAPE, 0);
   call(SCI_SETREADONLY, 1);
+  // Only appends change the text: there is nothing to undo, and keeping it would grow.
+  call(SCI_SETUNDOCOLLECTION, 0);
   call(SCI_SETMARGINS, 0);
   call(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<sptr_t>("Consolas"));
   call(SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
