@@ -50,6 +50,7 @@ public:
 
   // The documents seam.
   void openDocument(DocumentRecord* record, int line, int position) override;
+  void openMatch(DocumentRecord* record, int line, const std::string& text, bool matchCase) override;
   bool closeDocument(DocumentRecord* record) override;
   bool removeDocument(DocumentRecord* record) override;
   DocumentRecord* documentNamed(const std::string& displayName) override;
