@@ -354,7 +354,8 @@ bool KVOutputDialog::openLine(Sci_Position line) {
       lineText(line), [this](const std::string& name) { return host.documentNamed(name) != nullptr; });
   if (!place) return false;
   currentHit = line;
-  call(SCI_SETSEL, call(SCI_POSITIONFROMLINE, line), call(SCI_GETLINEENDPOSITION, line));
+  // The caret at the line's start keeps the start of every line in view.
+  call(SCI_SETSEL, call(SCI_GETLINEENDPOSITION, line), call(SCI_POSITIONFROMLINE, line));
   DocumentRecord* record = host.documentNamed(place->name);
   const int at = place->line > 0 ? static_cast<int>(place->line - 1) : -1;
   if (at >= 0 && !searchText.empty()) {
