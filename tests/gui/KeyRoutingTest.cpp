@@ -13,6 +13,8 @@
 
 #include "app/frame/FrameWindow.h"
 #include "common/Text.h"
+#include "designer/PropertyGrid.h"
+#include "designer/WinFile.h"
 #include "editing/OutputPane.h"
 #include "editing/SourceEditor.h"
 #include "tests/gui/FrameProject.h"
@@ -118,6 +120,22 @@ TEST_F(KeyRoutingTest, EditingKeysInTheOutputPaneActOnThePaneNotOnTheHiddenDocum
   editor->call(SCI_SELECTALL);
   PressKeys({VK_DELETE});
   EXPECT_EQ(documentText(), "");
+}
+
+TEST_F(KeyRoutingTest, F4InTheFloatingPropertiesWindowOpensAChoiceRowsList) {
+  KVPropertyGrid grid;
+  ASSERT_TRUE(grid.createFloating(frame->window));
+  KVControlRecord edit;
+  edit.kind = "edit";
+  edit.style = 0x540100A0;
+  edit.name = "nameField";
+  grid.show(&edit);
+  kvtest::BringToFront(grid.window);
+  ASSERT_TRUE(grid.selectRow("Behavior", "Multiline"));
+  ASSERT_EQ(GetFocus(), grid.choiceButton());
+  PressKeys({VK_F4});
+  EXPECT_TRUE(IsWindowVisible(grid.choiceList()));
+  DestroyWindow(grid.window);
 }
 
 TEST_F(KeyRoutingTest, ClosingTheOutputPaneGivesTheKeyboardBackToTheDocument) {
