@@ -23,6 +23,7 @@ public:
   void paste() override { sendToFocus(WM_PASTE); }
   void deleteSelection() override { sendToFocus(WM_CLEAR); }
   std::string failure() const override { return lastFailure; }
+  std::string readProblem() const override { return unreadable; }
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -40,5 +41,6 @@ private:
   std::array<HWND, kvversionform::kFieldCount> fields = {};
   bool loaded = false;
   std::string lastFailure;
+  std::string unreadable;
   KVChildFocus focusBack;
 };
