@@ -120,6 +120,8 @@ LRESULT KVFrameWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     case IDM_FIND_NEXT: findAgain(true); break;
     case IDM_FIND_PREVIOUS: findAgain(false); break;
     case IDM_FIND_IN_FILES: findInFiles(); break;
+    case IDM_NEXT_RESULT: outputPane->openNextHit(true); break;
+    case IDM_PREVIOUS_RESULT: outputPane->openNextHit(false); break;
     case IDM_OPEN_FILE_LOCATION: openFileLocation(); break;
     default:
       if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + kvframe::kRecentMenuLimit) {

@@ -76,6 +76,13 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
       onActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_SETFOCUS:
+      // The pane that had the focus was hidden or closed.
+      PostMessageW(hwnd, kPassFocusOn, 0, 0);
+      return 0;
+    case kPassFocusOn:
+      passFocusOn();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
         closeFrame();
@@ -297,6 +304,17 @@ void KVFrameWindow::onActivate(bool activated) {
     SetFocus(previous);
   } else if (active) {
     activateDocument(active, -1, -1);
+  }
+}
+
+// The frame takes no keys itself: what the user types goes to the active document, or to the
+// project tree when there is none.
+void KVFrameWindow::passFocusOn() {
+  if (GetFocus() != window) return;
+  if (active && active->editor) {
+    activateDocument(active, -1, -1);
+  } else if (tree) {
+    SetFocus(tree->treeView());
   }
 }
 

@@ -52,6 +52,7 @@ public:
 
   // The documents seam.
   void openDocument(DocumentRecord* record, int line, int position) override;
+  void openMatch(DocumentRecord* record, int line, const std::string& text, bool matchCase) override;
   bool closeDocument(DocumentRecord* record) override;
   bool removeDocument(DocumentRecord* record) override;
   DocumentRecord* documentNamed(const std::string& displayName) override;
@@ -115,6 +116,9 @@ public:
   int tabHeight() const { return tabStripHeight; }
 
 private:
+  // Posted when the frame itself got the focus, to pass it on once the change has settled.
+  static constexpr UINT kPassFocusOn = WM_APP + 1;
+
   // Message handlers.
   void onCreate();
   void onSize();
@@ -125,6 +129,7 @@ private:
   void onDocumentModified(const DocumentRecord* posted);
   void onReadProblem(const DocumentRecord* posted);
   void onActivate(bool activated);
+  void passFocusOn();
   void closeFrame();
   bool onQueryEndSession();
   void onEndSession();

@@ -11,6 +11,11 @@ public:
   // Opens the record's editor if needed and brings it to the front; line and position are
   // -1 when the caret stays where it is.
   virtual void openDocument(DocumentRecord* record, int line, int position) = 0;
+  // Opens the record at line as openDocument does, with the first occurrence of text in that
+  // line selected where the document has one.
+  virtual void openMatch(DocumentRecord* record, int line, const std::string& /*text*/, bool /*matchCase*/) {
+    openDocument(record, line, -1);
+  }
   // Closes one document, asking first when it has unsaved changes; false when the user
   // cancelled or the save failed.
   virtual bool closeDocument(DocumentRecord* record) = 0;

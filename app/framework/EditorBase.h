@@ -51,6 +51,8 @@ public:
   // Brings a line into view with the caret at position (or at the line's start when position
   // is negative); a negative line does nothing.
   virtual void showPosition(int /*line*/, int /*position*/) {}
+  // Selects the first occurrence of text in a line; nothing changes when it has none.
+  virtual void selectInLine(int /*line*/, const std::string& /*text*/, bool /*matchCase*/) {}
   // A WM_NOTIFY the editor's window sent to the frame, its parent, while it is active.
   virtual void notified(const NMHDR& /*header*/) {}
 

@@ -208,7 +208,8 @@ e2e_key ctrl+s
 wait_file "$demo/Resources/Brand.ico"
 
 # ---- Step 7: Find in Files for "greet"; a double click on the hit in helper.js opens it
-# there. The report's lines: the search, main.js's hit, helper.js's hit.
+# there with "greet" selected, the caret at its end. The report's lines: the search, main.js's
+# hit, helper.js's hit.
 e2e_key ctrl+shift+f
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Find in Files$' | head -n 1) ||
   e2e_fail "no Find in Files dialog"
@@ -342,7 +343,7 @@ grep -q '^  type 3 name 1 language 1033: 857 bytes$' "$work/inspect.txt" &&
   grep -q '^  type 3 name 2 language 1033: 157 bytes$' "$work/inspect.txt" ||
   e2e_fail "the executable does not carry the new icon: $(grep 'type 3 ' "$work/inspect.txt")"
 [ -s "$bundle/Contents/Resources/Demo.icns" ] || e2e_fail "the bundle has no icon"
-tabs='<Tabs><Name type="0" line="0" position="39">main.js</Name><Name type="0" line="0" position="0">util.js</Name><Name type="0" line="0" position="25">helper.js</Name><Name type="1">mainWin</Name><Name type="3">Version Info</Name><Name type="4">Icon</Name><Selected type="0">helper.js</Selected></Tabs>'
+tabs='<Tabs><Name type="0" line="0" position="39">main.js</Name><Name type="0" line="0" position="0">util.js</Name><Name type="0" line="0" position="39">helper.js</Name><Name type="1">mainWin</Name><Name type="3">Version Info</Name><Name type="4">Icon</Name><Selected type="0">helper.js</Selected></Tabs>'
 layout='<Layout><SourceFiles><Item><Name>main.js</Name></Item><Item><Name>Lib</Name><Folder/><Item><Name>helper.js</Name></Item></Item><Item><Name>util.js</Name></Item></SourceFiles></Layout>'
 check_project() {
   grep -qF '<Engine>1</Engine><Icon>Brand.ico</Icon><SourceFiles><Name>main.js</Name><Name>util.js</Name><Name>helper.js</Name></SourceFiles>' "$project" &&
