@@ -6,6 +6,7 @@
 
 #include "common/Text.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 #include "project/Project.h"
 #include "project/ProjectTree.h"
 
@@ -68,16 +69,17 @@ std::string SystemReason(DWORD code) {
 
 // Why the model cannot rename the item to text, or empty when it can try.
 std::string TreeRenameRefusal(const KVProject& project, const ProjectItem& item, const std::string& text) {
-  constexpr const char* kRefused = "\\/:*?\"<>|";
-  const bool control = std::any_of(text.begin(), text.end(), [](char c) { return c >= 0 && c < ' '; });
   const bool blank = text.find_first_not_of(' ') == std::string::npos;
   const std::string fileName = RenamedFileName(item.type, text);
   const std::string stem = fileName.substr(0, fileName.rfind('.'));
-  if (blank || text == "." || text == ".." || stem.empty() || text.find_first_of(kRefused) != std::string::npos ||
-      control || !IsSafeFileName(fileName)) {
+  if (blank || stem.empty() || !IsSafeFileName(fileName)) {
     return "The name \"" + text + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
            "\"..\". Please try a different name.";
   }
+  // The typed text is quoted where it is refused itself; the file name where only the
+  // extension the model adds makes it one Windows will not take.
+  if (std::string refusal = kvnames::Refusal(text); !refusal.empty()) return refusal;
+  if (std::string refusal = kvnames::Refusal(fileName); !refusal.empty()) return refusal;
   const std::string displayName = ProjectItem::DisplayNameFor(item.type, fileName);
   if (kvtext::EqualsNoCase(displayName, item.displayName)) return {};
   for (const auto& other : project.Items()) {

@@ -7,7 +7,9 @@
 #include "app/settings/Settings.h"
 #include "build/RuntimePack.h"
 #include "common/Text.h"
+#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 #include "project/FileUtil.h"
 #include "project/Project.h"
 
@@ -31,7 +33,7 @@ bool KVProjectCommands::askName(const char* caption, std::string& name) {
 }
 
 bool KVProjectCommands::acceptName(const std::string& name, const char* caption) {
-  const std::string refusal = kvcommands::NewNameRefusal(name);
+  const std::string refusal = kvnames::Refusal(name);
   if (refusal.empty()) return true;
   message(refusal, caption, MB_OK | MB_ICONINFORMATION);
   return false;
@@ -103,16 +105,20 @@ void KVProjectCommands::newFileFromName(const char* caption, const std::string& 
 void KVProjectCommands::newSourceFile() {
   if (!host.projectOpen()) return;
   std::string typed;
-  if (!askName("Source File Name", typed) || !acceptName(typed, "New Source File")) return;
-  newFileFromName("New Source File", kvcommands::SourceFileNameFromInput(typed), "", ProjectItemType::SourceFile);
+  if (!askName("Source File Name", typed)) return;
+  const std::string fileName = kvcommands::SourceFileNameFromInput(typed);
+  if (!acceptName(typed, "New Source File") || !acceptName(fileName, "New Source File")) return;
+  newFileFromName("New Source File", fileName, "", ProjectItemType::SourceFile);
 }
 
 void KVProjectCommands::newDialogWindow() {
   if (!host.projectOpen()) return;
   std::string typed;
-  if (!askName("Dialog Window Name", typed) || !acceptName(typed, "New Dialog Window")) return;
-  newFileFromName("New Dialog Window", kvcommands::DialogWindowFileNameFromInput(typed),
-                  kvcommands::NewDialogWindowTemplate(typed), ProjectItemType::DialogWindow);
+  if (!askName("Dialog Window Name", typed)) return;
+  const std::string fileName = kvcommands::DialogWindowFileNameFromInput(typed);
+  if (!acceptName(typed, "New Dialog Window") || !acceptName(fileName, "New Dialog Window")) return;
+  newFileFromName("New Dialog Window", fileName, kvcommands::NewDialogWindowTemplate(typed),
+                  ProjectItemType::DialogWindow);
 }
 
 void KVProjectCommands::newExternalLibrary() {

@@ -109,6 +109,10 @@ TEST_F(ProjectCommandsTest, NamesThatLeaveTheirFolderAreRefusedWithAMessage) {
       {L"Dialog Window Name", L"..", L"New Dialog Window", &KVProjectCommands::newDialogWindow},
       {L"Project Name", L"..", L"New Project", &KVProjectCommands::newProject},
       {L"Project Name", L"a\\b", L"New Project", &KVProjectCommands::newProject},
+      {L"Source File Name", L"con", L"New Source File", &KVProjectCommands::newSourceFile},
+      {L"Dialog Window Name", L"Com1", L"New Dialog Window", &KVProjectCommands::newDialogWindow},
+      {L"Project Name", L"NUL", L"New Project", &KVProjectCommands::newProject},
+      {L"Project Name", L"Demo.", L"New Project", &KVProjectCommands::newProject},
   };
   for (const Row& row : rows) {
     DialogAnswer prompt{row.prompt, row.typed};

@@ -369,6 +369,9 @@ TEST_F(ProjectTreeTest, ARefusedRenameSaysWhyAndKeepsTheName) {
              "\"..\". Please try a different name."},
       {"what?", "The name \"what?\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
                 "\"..\". Please try a different name."},
+      {"aux", "The name \"aux\" cannot be used: Windows reserves AUX for a device. Please try a different name."},
+      {"c.js.", "The name \"c.js.\" cannot be used: Windows removes a dot or a space at the end of a name. Please "
+                "try a different name."},
   };
   for (const Case& c : cases) {
     DialogAnswer refusal(L"KelVox Studio");
