@@ -202,9 +202,8 @@ void KVProjectTree::removeFile(DocumentRecord* record, bool deleteFile) {
                              " from the disk?",
                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   if (answer != IDYES) return;
-  if (host.removeDocument(record) && kvplatform::PathExists(path)) {
-    ask("The file " + path + " was removed from the project but could not be deleted.", MB_OK | MB_ICONERROR);
-  }
+  host.removeDocument(record);
+  SetFocus(treeViewWindow);
 }
 
 bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) {

@@ -62,8 +62,16 @@ void KVProjectCommands::newProject() {
     message("Unable to write the project file " + projectFile + ".", "New Project", MB_ICONERROR);
     return;
   }
-  WriteTextFile(folder + "Source Files" + kSeparator + "main.js", kvcommands::MainScriptTemplate());
-  WriteTextFile(folder + "Dialog Windows" + kSeparator + "mainWin.win", kvcommands::MainWindowTemplate());
+  // A starting file that cannot be written is named; the project opens without it.
+  const std::pair<std::string, std::string> starters[] = {
+      {folder + "Source Files" + kSeparator + "main.js", kvcommands::MainScriptTemplate()},
+      {folder + "Dialog Windows" + kSeparator + "mainWin.win", kvcommands::MainWindowTemplate()}};
+  for (const auto& [path, text] : starters) {
+    kvplatform::FileError error;
+    if (!kvplatform::SaveFileAtomically(path, text, &error)) {
+      message("Unable to write " + path + ": " + error.reason, "New Project", MB_ICONERROR);
+    }
+  }
 
   if (host.openProject(projectFile)) {
     if (DocumentRecord* first = host.firstDocument()) host.openDocument(first, -1, -1);
@@ -95,8 +103,9 @@ void KVProjectCommands::newFileFromName(const char* caption, const std::string& 
     message("The file " + path + " already exists. Please try a different name.", caption, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  if (!WriteTextFile(path, content)) {
-    message("Unable to create the file " + path + ".", caption, MB_OK | MB_ICONERROR);
+  kvplatform::FileError error;
+  if (!kvplatform::SaveFileAtomically(path, content, &error)) {
+    message("Unable to create the file " + path + ": " + error.reason, caption, MB_OK | MB_ICONERROR);
     return;
   }
   if (ProjectItem* item = host.project().AddFile(path, kind)) host.addDocument(item);
@@ -127,8 +136,18 @@ void KVProjectCommands::newExternalLibrary() {
   if (library.empty()) return;
   const std::string path = host.project().Folder() + KVProject::SubFolder(ProjectItemType::ExternalLibrary) +
                            kvcommands::LibraryBaseName(library) + ".ext";
-  if (kvplatform::CanRead(path)) return;
-  if (!WriteTextFile(path, library + "\r\n")) return;
+  if (kvplatform::PathExists(path)) {
+    message("The declaration file " + path + " already exists.", "New External Library", MB_OK | MB_ICONINFORMATION);
+    if (DocumentRecord* record = host.findDocument(path, ProjectItemType::ExternalLibrary)) {
+      host.openDocument(record, -1, -1);
+    }
+    return;
+  }
+  kvplatform::FileError error;
+  if (!kvplatform::SaveFileAtomically(path, library + "\r\n", &error)) {
+    message("Unable to create the file " + path + ": " + error.reason, "New External Library", MB_OK | MB_ICONERROR);
+    return;
+  }
   if (ProjectItem* item = host.project().AddFile(path, ProjectItemType::ExternalLibrary)) host.addDocument(item);
 }
 
@@ -163,5 +182,12 @@ void KVProjectCommands::openRecent(int n) {
   const auto& recent = host.settings().recentProjects;
   if (n < 1 || n > static_cast<int>(recent.size())) return;
   const std::string path = recent[n - 1];
-  if (kvplatform::CanRead(path)) host.openProject(path);
+  if (kvplatform::PathExists(path)) {
+    host.openProject(path);  // which says why when the file cannot be opened
+    return;
+  }
+  const int answer = message("The project file " + path +
+                                 " cannot be found. Remove it from the list of recent projects?",
+                             "KelVox Studio", MB_YESNO | MB_ICONQUESTION);
+  if (answer == IDYES) host.forgetRecentProject(path);
 }

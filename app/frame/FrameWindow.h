@@ -67,6 +67,7 @@ public:
   DocumentRecord* addDocument(ProjectItem* item) override;
   DocumentRecord* findDocument(const std::string& path, ProjectItemType kind) override;
   DocumentRecord* firstDocument() override;
+  void forgetRecentProject(const std::string& path) override;
 
   void activateDocument(DocumentRecord* record, int line, int position);
   // Saves one document; a failure is shown with its reason.

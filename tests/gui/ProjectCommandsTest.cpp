@@ -186,7 +186,10 @@ TEST_F(ProjectCommandsTest, OpeningFilesAddsCopiesOrFindsTheOpenOne) {
   EXPECT_EQ(TempFolder::Read(folder + "External Libraries" + kSep + "sqlite3.ext"), "C:\\libs\\sqlite3.dll\r\n");
   ASSERT_EQ(frame->documents().size(), before + 2);
   EXPECT_EQ(frame->documents().back()->item->displayName, "sqlite3.dll");
+  DialogAnswer declared{L"New External Library"};
+  AnswerInOrder({&declared});
   frame->commands().newExternalLibrary();
+  EXPECT_EQ(declared.seen, "The declaration file " + folder + "External Libraries" + kSep + "sqlite3.ext already exists.");
   EXPECT_EQ(frame->documents().size(), before + 2);
 
   chosenPath.clear();  // cancelled
@@ -202,10 +205,19 @@ TEST_F(ProjectCommandsTest, RecentProjectsOpenOnlyWhileTheirFileExists) {
   SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
   EXPECT_EQ(frame->project().Name(), "First");
 
-  kvplatform::DeleteFileAt(projectFolder("Second") + "Second.kvproj");
-  SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
-  ASSERT_TRUE(frame->projectOpen());
-  EXPECT_EQ(frame->project().Name(), "First");
+  // A project whose file is gone is not opened; the user may take it off the list.
+  const std::string gone = projectFolder("Second") + "Second.kvproj";
+  kvplatform::DeleteFileAt(gone);
+  for (const int button : {IDNO, IDYES}) {
+    DialogAnswer forget{L"KelVox Studio", L"", button};
+    AnswerInOrder({&forget});
+    SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
+    EXPECT_EQ(forget.seen, "The project file " + gone + " cannot be found. Remove it from the list of recent projects?");
+    ASSERT_TRUE(frame->projectOpen());
+    EXPECT_EQ(frame->project().Name(), "First");
+  }
+  ASSERT_EQ(frame->settings().recentCount(), 1);
+  EXPECT_EQ(frame->settings().recentProjects[0], projectFolder("First") + "First.kvproj");
 }
 
 }  // namespace

@@ -385,6 +385,25 @@ TEST_F(ProjectTreeTest, ARefusedRenameSaysWhyAndKeepsTheName) {
   }
 }
 
+// A file another program holds open without sharing its deletion stays on the disk, and
+// the message says so in the system's words.
+TEST_F(ProjectTreeTest, RemoveAndDeleteSaysWhyTheFileCouldNotBeDeleted) {
+  const kvtext::WideString path = kvtext::Utf8ToWide(sourcePath("b.js"));
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  DialogAnswer yes(L"KelVox Studio", L"", IDYES);
+  DialogAnswer failed(L"KelVox Studio");
+  kvtest::AnswerInOrder({&yes, &failed});
+  tree().runMenuEntry(node("b.js"), 4);
+  CloseHandle(held);
+  EXPECT_EQ(record("b.js"), nullptr);
+  EXPECT_TRUE(TempFolder::Exists(sourcePath("b.js")));
+  ASSERT_TRUE(failed.answered);
+  const std::string start = "The file " + sourcePath("b.js") + " was removed from the project but could not be deleted: ";
+  EXPECT_EQ(failed.seen.rfind(start, 0), 0u) << failed.seen;
+  EXPECT_GT(failed.seen.size(), start.size() + 10) << failed.seen;
+}
+
 TEST_F(ProjectTreeTest, RemoveAndDeleteAsksFirstAndDeletesOnlyThatFile) {
   DialogAnswer no(L"KelVox Studio", L"", IDNO);
   kvtest::AnswerInOrder({&no});
