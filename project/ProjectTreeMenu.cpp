@@ -26,7 +26,8 @@ std::vector<MenuEntry> EntriesFor(NodeKind kind) {
     case NodeKind::DialogWindows: return {{1, L"New Dialog Window"}, {2, L"Open Dialog Window"}};
     case NodeKind::ExternalLibraries: return {{1, L"New External Library"}, {2, L"Open External Library"}};
     case NodeKind::Resources: return {{1, L"Open Bitmap"}};
-    case NodeKind::Folder: return {{1, L"New Folder"}, {0, nullptr}, {2, L"Rename"}, {3, L"Delete"}};
+    case NodeKind::Folder:
+      return {{4, L"New Source File"}, {1, L"New Folder"}, {0, nullptr}, {2, L"Rename"}, {3, L"Delete"}};
     case NodeKind::File:
       return {{1, L"Edit"}, {0, nullptr}, {2, L"Rename"}, {3, L"Remove From Project"}, {4, L"Remove and Delete"}};
     case NodeKind::Library:
@@ -133,8 +134,7 @@ void KVProjectTree::runMenuEntry(HTREEITEM node, int entry) {
         {TreeCommand::NewExternalLibrary, TreeCommand::OpenExternalLibrary},
         {TreeCommand::OpenBitmap, TreeCommand::OpenBitmap}};
     if (index == 0 && entry == 3) {
-      AddFolder("New Folder", node);
-      expand(node);
+      newFolderIn(node);
     } else if (entry == 1 || (entry == 2 && index != 3)) {
       run(kCommands[index][entry - 1]);
     }
@@ -152,18 +152,30 @@ void KVProjectTree::runMenuEntry(HTREEITEM node, int entry) {
   }
   if (!isUserFolder(node)) return;
   switch (entry) {
-    case 1: {
-      const HTREEITEM folder = AddFolder("New Folder", node);
-      expand(node);
-      TreeView_EnsureVisible(treeViewWindow, folder);
-      break;
-    }
+    case 1: newFolderIn(node); break;
     case 2: renameNode(node); break;
     case 3:
       if (!TreeView_GetChild(treeViewWindow, node)) TreeView_DeleteItem(treeViewWindow, node);
       break;
+    case 4: newSourceFileIn(node); break;
     default: break;
   }
+}
+
+// A new folder is named at once: its label editor opens on "New Folder".
+void KVProjectTree::newFolderIn(HTREEITEM parent) {
+  const HTREEITEM folder = AddFolder("New Folder", parent);
+  expand(parent);
+  if (!folder) return;
+  TreeView_EnsureVisible(treeViewWindow, folder);
+  renameNode(folder);
+}
+
+void KVProjectTree::newSourceFileIn(HTREEITEM folder) {
+  if (!frameRequests.runCommand) return;
+  newFileFolder = folder;
+  frameRequests.runCommand(TreeCommand::NewSourceFile);
+  newFileFolder = nullptr;
 }
 
 void KVProjectTree::removeNodeAsked(HTREEITEM node) {
@@ -193,8 +205,10 @@ void KVProjectTree::removeNodeAsked(HTREEITEM node) {
 
 // Remove and Delete asks first: the file is gone from the disk afterwards.
 void KVProjectTree::removeFile(DocumentRecord* record, bool deleteFile) {
+  // Closing the document shows the next one, which would take the keyboard from the tree.
   if (!deleteFile) {
     if (frameRequests.removeFromProject) frameRequests.removeFromProject(record);
+    SetFocus(treeViewWindow);
     return;
   }
   const std::string path = record->item->Path();
