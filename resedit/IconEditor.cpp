@@ -181,6 +181,10 @@ void KVIconEditor::pick(const std::string& path) {
   setModified(parent);
 }
 
+void KVIconEditor::copy() {
+  if (GetFocus() == fileNameEdit) SendMessageW(fileNameEdit, WM_COPY, 0, 0);
+}
+
 void KVIconEditor::refuse(const std::string& text) const {
   MessageBoxW(window, kvtext::Utf8ToWide(text).c_str(), L"KelVox Studio", MB_OK | MB_ICONERROR);
 }

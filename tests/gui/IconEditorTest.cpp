@@ -73,6 +73,25 @@ TEST_F(IconEditorTest, ListsThePreviewedImagesOfTheProjectIcon) {
   EXPECT_EQ(editor->modified, 0);
 }
 
+// The read-only file name is copied by the Edit menu's Copy (Ctrl+C).
+TEST_F(IconEditorTest, CopyTakesTheFileNameFromItsField) {
+  openProject();
+  KVIconEditor* editor = open<KVIconEditor>("Icon");
+  ASSERT_NE(editor, nullptr);
+  SetFocus(editor->fileNameField());
+  SendMessageW(editor->fileNameField(), EM_SETSEL, 0, -1);
+  ASSERT_TRUE(OpenClipboard(frame->window));
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessageW(frame->window, WM_COMMAND, IDM_COPY, 0);
+  ASSERT_TRUE(OpenClipboard(frame->window));
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  const std::wstring copied = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, L"app.ico");
+}
+
 TEST_F(IconEditorTest, PickingTheSameFileInAnyCaseChangesNothing) {
   openProject();
   KVIconEditor* editor = open<KVIconEditor>("Icon");
