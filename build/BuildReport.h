@@ -18,7 +18,7 @@ enum class BuildStep {
   Snapshot,         // Windows: the payload attached as the "snapshot" section
 };
 
-// A short lower-case name for messages, e.g. "runtime".
+// A short lower-case name for messages, e.g. "extraction".
 const char* StepName(BuildStep step);
 
 enum class StepOutcome {
@@ -33,6 +33,11 @@ struct StepReport {
   std::string path;    // the file the step wrote or read
   std::string detail;  // what was done, or why it failed
 };
+
+// The whole message of a failure, the same in the IDE and on the command line:
+// "Build failed at STEP: FILE: why".
+std::string FailureText(const std::string& stepName, const std::string& path, const std::string& detail);
+std::string FailureText(const StepReport& report);
 
 // Told of each step as it ends.
 class BuildObserver {

@@ -27,9 +27,8 @@ std::string TargetName(std::int32_t target) {
   }
 }
 
-// What the system said, and the likely cause when the file is in use.
+// What the system said, and nothing it did not: a file in use may be held by any program.
 std::string WhyNotWritten(const kvplatform::FileError& error) {
-  if (error.inUse) return "cannot be written (is the application still running?)";
   return error.reason.empty() ? "cannot be written" : "cannot be written: " + error.reason;
 }
 
@@ -38,20 +37,6 @@ std::string SizeText(const std::string& path) {
 }
 
 }  // namespace
-
-const char* StepName(BuildStep step) {
-  switch (step) {
-    case BuildStep::VersionInfo: return "version info";
-    case BuildStep::Bundle: return "bundle";
-    case BuildStep::Runtime: return "runtime";
-    case BuildStep::VersionResource: return "version resource";
-    case BuildStep::Icon: return "icon";
-    case BuildStep::Bitmaps: return "bitmaps";
-    case BuildStep::Payload: return "payload";
-    case BuildStep::Snapshot: return "snapshot";
-  }
-  return "step";
-}
 
 KVBuilder::KVBuilder(const KVProject& project, std::string ideExecutablePath, BuildObserver* observer)
     : project(project), ideExecutablePath(std::move(ideExecutablePath)), observer(observer) {}

@@ -336,6 +336,8 @@ HTREEITEM KVMenuEditor::addItem(HTREEITEM parent, int kind) {
 
 void KVMenuEditor::deleteNode(HTREEITEM node) {
   if (!node || node == rootNode) return;
+  // The dragged node may be the one going, or inside it: its drop must not outlive it.
+  endDrag({}, false);
   HTREEITEM next = TreeView_GetNextSibling(tree, node);
   if (!next) next = TreeView_GetPrevSibling(tree, node);
   if (!next) next = TreeView_GetParent(tree, node);

@@ -19,8 +19,11 @@ void BuildLog::OnStep(const kvbuild::StepReport& report) {
 }
 
 std::string BuildLog::failureText() const {
-  if (!failedAt) return {};
-  return std::string("Build failed at ") + kvbuild::StepName(failedAt->step) + ": " + Described(*failedAt);
+  return failedAt ? kvbuild::FailureText(*failedAt) : std::string();
+}
+
+std::string BuildLog::failureHeadline() const {
+  return failedAt ? std::string("Build failed at ") + kvbuild::StepName(failedAt->step) + "." : std::string();
 }
 
 }  // namespace kvframe

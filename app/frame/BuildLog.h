@@ -14,8 +14,10 @@ public:
   void OnStep(const kvbuild::StepReport& report) override;
 
   bool failed() const { return failedAt.has_value(); }
-  // "Build failed at STEP: FILE why", or empty while nothing failed.
+  // "Build failed at STEP: FILE: why", or empty while nothing failed.
   std::string failureText() const;
+  // "Build failed at STEP.", short enough for the status bar; empty while nothing failed.
+  std::string failureHeadline() const;
   // One line per step, each ending with CR LF.
   const std::string& lines() const { return text; }
 

@@ -181,9 +181,11 @@ void KVFrameWindow::build() {
     setStatusText(0, "Build succeeded: " + summary);
     return;
   }
-  outputPane->show();
+  // The status bar would cut a long path and reason: the whole message goes to the pane too.
   const std::string failure = log.failed() ? log.failureText() : "Build failed.";
-  setStatusText(0, failure);
+  outputPane->append(failure + "\r\n");
+  outputPane->show();
+  setStatusText(0, log.failed() ? log.failureHeadline() : failure);
   message(failure, MB_OK | MB_ICONERROR);
 }
 

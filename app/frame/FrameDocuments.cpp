@@ -16,7 +16,6 @@
 
 void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position) {
   if (!knownRecord(record)) return;
-  if (propertyGrid) propertyGrid->hide();
   if (!record->editor) {
     std::unique_ptr<KVEditorBase> editor = makeEditor ? makeEditor(record->kind()) : nullptr;
     if (!editor) {

@@ -128,13 +128,16 @@ TEST(BuildLogText, EveryStepIsALineAndTheFirstFailureIsNamed) {
   log.OnStep({BuildStep::Bitmaps, StepOutcome::Skipped, "C:\\P\\P.exe", ""});
   EXPECT_FALSE(log.failed());
   EXPECT_EQ(log.failureText(), "");
-  log.OnStep({BuildStep::Runtime, StepOutcome::Failed, "C:\\P\\P.exe", "cannot be written (disk full)"});
+  EXPECT_EQ(log.failureHeadline(), "");
+  log.OnStep({BuildStep::Runtime, StepOutcome::Failed, "C:\\P\\P.exe", "cannot be written: Access denied."});
   log.OnStep({BuildStep::Payload, StepOutcome::Failed, "C:\\P\\P.exe.bin", "later"});
   EXPECT_TRUE(log.failed());
-  EXPECT_EQ(log.failureText(), "Build failed at runtime: C:\\P\\P.exe: cannot be written (disk full)");
+  // The step that writes the executable is not called "runtime", which reads as "at run time".
+  EXPECT_EQ(log.failureText(), "Build failed at extraction: C:\\P\\P.exe: cannot be written: Access denied.");
+  EXPECT_EQ(log.failureHeadline(), "Build failed at extraction.");
   EXPECT_EQ(log.lines(),
             "version info: C:\\P\\Resources\\version.xml: 1.0.0.1\r\n"
             "bitmaps: skipped C:\\P\\P.exe\r\n"
-            "runtime: FAILED C:\\P\\P.exe: cannot be written (disk full)\r\n"
+            "extraction: FAILED C:\\P\\P.exe: cannot be written: Access denied.\r\n"
             "payload: FAILED C:\\P\\P.exe.bin: later\r\n");
 }

@@ -260,8 +260,7 @@ TEST_F(BuilderTest, ADamagedPackKeepsThePreviousApplication) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
-// The system's reason reaches the message; the running application is only suspected when
-// the file is in use.
+// The system's reason reaches the message, and no cause is guessed.
 TEST_F(BuilderTest, AnExecutableThatCannotBeWrittenGivesTheSystemsReason) {
   const auto loaded = Load(1);
   ASSERT_TRUE(kvplatform::CreateFolder(exe));
@@ -275,8 +274,9 @@ TEST_F(BuilderTest, AnExecutableThatCannotBeWrittenGivesTheSystemsReason) {
 
 #ifdef _WIN32
 // A running application holds its executable open without delete sharing: the build waits a
-// little, then fails with the old application in place, and only then suspects it is running.
-TEST_F(BuilderTest, AnExecutableInUseIsKeptAndTheMessageSaysItMayBeRunning) {
+// little, then fails with the old application in place and says what the system said, not
+// which program it guesses holds the file.
+TEST_F(BuilderTest, AnExecutableInUseIsKeptAndTheMessageGivesTheSystemsReason) {
   const auto loaded = Load(1);
   ASSERT_TRUE(Build(*loaded, 1)) << log.Failures();
   const std::string before = TempFolder::Read(exe);
@@ -287,7 +287,10 @@ TEST_F(BuilderTest, AnExecutableInUseIsKeptAndTheMessageSaysItMayBeRunning) {
   const bool built = Build(*loaded, 1);
   CloseHandle(held);
   EXPECT_FALSE(built);
-  EXPECT_NE(log.Failures().find("(is the application still running?)"), std::string::npos) << log.Failures();
+  ASSERT_EQ(log.OutcomeOf(BuildStep::Runtime), StepOutcome::Failed);
+  const std::string detail = log.steps.back().detail;
+  EXPECT_EQ(detail.find("still running"), std::string::npos) << detail;
+  EXPECT_GT(detail.size(), std::string("cannot be written: ").size()) << detail;
   EXPECT_EQ(TempFolder::Read(exe), before);
   EXPECT_TRUE(Leftovers().empty());
 }

@@ -140,7 +140,7 @@ check_report() {
 # Windows 64, the project's own target.
 before=$(sha256sum <"$project_file")
 build
-expect_built "version info" runtime "version resource" icon bitmaps payload snapshot built
+expect_built "version info" extraction "version resource" icon bitmaps payload snapshot built
 [ "$(sha256sum <"$project_file")" = "$before" ] || e2e_fail "the build changed the project file"
 no_leftovers
 check_with_pefile "$exe" 8664
@@ -164,7 +164,7 @@ done
 
 # Windows 32, chosen on the command line: the project file keeps its target.
 build --target win32
-expect_built runtime snapshot
+expect_built extraction snapshot
 [ "$(sha256sum <"$project_file")" = "$before" ] || e2e_fail "--target changed the project file"
 no_leftovers
 check_with_pefile "$exe" 14c
@@ -172,7 +172,7 @@ check_report 32
 
 # macOS: the bundle, its property list read by plistlib, its icon file and its payload.
 build --target macos
-expect_built bundle runtime payload built
+expect_built bundle extraction payload built
 bundle="$proj/Demo.app/Contents"
 [ "$(cat "$bundle/PkgInfo")" = 'APPL????' ] || e2e_fail "PkgInfo: $(od -c "$bundle/PkgInfo")"
 cmp -s "$bundle/MacOS/Demo" "$macos_stub" || e2e_fail "the bundle's runtime is not the macOS runtime"
@@ -224,7 +224,7 @@ write_project "<pid>4242</pid>"
 sleeper=$!
 sleep 0.3
 build
-[ "$build_rc" = 1 ] && grep -q "project: .*Demo.kvproj is open in another KelVox Studio process (pid 4242)" "$work/build.err" ||
+[ "$build_rc" = 1 ] && grep -q "Build failed at project: .*Demo.kvproj: is open in another KelVox Studio process (pid 4242)" "$work/build.err" ||
   e2e_fail "a held project was built ($build_rc): $(cat "$work/build.err")"
 kill "$sleeper"
 wait "$sleeper" 2>/dev/null || true
@@ -234,6 +234,6 @@ expect_built snapshot
 
 # A failure names the step and the file.
 "$kvcli" build "$project_file" --ide "$macos_stub" >"$work/build.out" 2>"$work/build.err" && e2e_fail "built without a pack"
-grep -q "build failed at runtime: $macos_stub carries no runtime pack" "$work/build.err" ||
+grep -qx "kvcli: Build failed at extraction: $macos_stub: carries no runtime pack" "$work/build.err" ||
   e2e_fail "the failure says: $(cat "$work/build.err")"
 echo "headless-build: ok"

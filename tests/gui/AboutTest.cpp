@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/about/About.h"
 #include "app/about/AboutLicense.h"
@@ -95,6 +96,56 @@ TEST(About, ShowsTheVersionOfTheRunningExecutableAndTheCredits) {
   EXPECT_NE(seen.credits.find(L"Daniel Veillard"), std::wstring::npos);
   EXPECT_NE(seen.credits.find(L"liblzma is in the public domain."), std::wstring::npos);
   EXPECT_EQ(seen.credits.find(L"\n\n"), std::wstring::npos) << "lines end with CR LF";
+}
+
+// The text under a heading: from its rule to the two empty lines before the next heading.
+std::wstring SectionOf(const std::wstring& credits, const std::wstring& heading) {
+  const std::wstring rule = L"\r\n" + std::wstring(80, L'-') + L"\r\n";
+  const std::size_t start = credits.find(heading + rule);
+  if (start == std::wstring::npos || (start != 0 && credits.compare(start - 2, 2, L"\r\n") != 0)) return {};
+  const std::size_t body = start + heading.size() + rule.size();
+  const std::size_t next = credits.find(rule, body);
+  if (next == std::wstring::npos) return credits.substr(body);
+  return credits.substr(body, credits.rfind(L"\r\n\r\n\r\n", next) - body);
+}
+
+// Each component's licence as the component publishes it, under its own heading, with the
+// files that carry notices of their own, and no distribution's packaging notes instead.
+TEST(About, EachCreditShowsItsOwnComponentsLicence) {
+  const std::wstring credits = KVAboutLicense::CreditsText();
+  struct Credit {
+    const wchar_t* heading;
+    std::vector<const wchar_t*> present;
+    std::vector<const wchar_t*> absent;
+  };
+  const Credit expected[] = {
+      {L"libxml",
+       {L"Copyright (C) 1998-2012 Daniel Veillard.", L"hash.c: chained hash tables", L"Bjorn Reese",
+        L"list.c: lists handling", L"Gary Pennington", L"dict.c: dictionary", L"Copyright (C) 2003-2012 Daniel Veillard.",
+        L"timsort.h:\r\nThe MIT License (MIT)", L"Christopher Swenson"},
+       {}},
+      {L"MinGW-w64 runtime", {L"MinGW-w64 runtime licensing", L"by the mingw-w64 project"}, {L"Lockless Inc."}},
+      {L"winpthreads", {L"Copyright (c) 2011 mingw-w64 project", L"Lockless Inc."}, {}},
+      {L"GCC runtime libraries (libgcc, libstdc++)",
+       {L"GNU GENERAL PUBLIC LICENSE\r\n                       Version 3, 29 June 2007",
+        L"TERMS AND CONDITIONS", L"GCC RUNTIME LIBRARY EXCEPTION\r\n\r\nVersion 3.1, 31 March 2009",
+        L"2. No Weakening of GCC Copyleft."},
+       {L"Lockless Inc.", L"winpthreads", L"Ada, C, C++", L"gm2"}},
+  };
+  for (const Credit& credit : expected) {
+    const std::wstring section = SectionOf(credits, credit.heading);
+    SCOPED_TRACE(kvtext::WideToUtf8(credit.heading));
+    ASSERT_FALSE(section.empty());
+    for (const wchar_t* text : credit.present) {
+      EXPECT_NE(section.find(text), std::wstring::npos) << kvtext::WideToUtf8(text);
+    }
+    for (const wchar_t* text : credit.absent) {
+      EXPECT_EQ(section.find(text), std::wstring::npos) << kvtext::WideToUtf8(text);
+    }
+  }
+  for (const wchar_t* packaging : {L"packaged for Debian", L"/usr/share/common-licenses", L"Files: "}) {
+    EXPECT_EQ(credits.find(packaging), std::wstring::npos) << kvtext::WideToUtf8(packaging);
+  }
 }
 
 TEST(About, AnExecutableWithoutVersionInformationShowsThePlainLabels) {

@@ -464,14 +464,20 @@ TEST_F(FrameTest, AFailedBuildSaysSoAndWritesItsStepsToTheOutputPane) {
   AnswerInOrder({&failed});
   SendMessageW(frame->window, WM_COMMAND, MAKEWPARAM(IDM_BUILD, 1), 0);
   ASSERT_TRUE(failed.answered);
-  // This test program carries no runtime pack: the runtime step fails, naming the file.
-  EXPECT_EQ(failed.seen.rfind("Build failed at runtime: ", 0), 0u) << failed.seen;
+  // This test program carries no runtime pack: the extraction fails, naming the file.
+  const std::string message = failed.seen;
+  EXPECT_EQ(message.rfind("Build failed at extraction: ", 0), 0u) << message;
   EXPECT_TRUE(frame->output().visible);
   const HWND text = frame->output().listControl();
   const int length = static_cast<int>(SendMessageW(text, SCI_GETLENGTH, 0, 0));
   std::string lines(static_cast<std::size_t>(length) + 1, '\0');
   SendMessageW(text, SCI_GETTEXT, lines.size(), reinterpret_cast<LPARAM>(lines.data()));
-  EXPECT_NE(lines.find("runtime: FAILED "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("extraction: FAILED "), std::string::npos) << lines;
+  // The status bar has room for the step only; the whole message is in the pane.
+  EXPECT_NE(lines.find(message + "\r\n"), std::string::npos) << lines;
+  wchar_t status[256] = {};
+  SendMessageW(frame->statusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
+  EXPECT_STREQ(status, L"Build failed at extraction.");
 }
 
 }  // namespace

@@ -301,6 +301,35 @@ TEST_F(MenuEditorTest, DraggingANodeOntoAnotherSubmenusItemMovesItThere) {
   EXPECT_EQ("&File{&Open=onOpen#100^1O,&Copy=onCopy#101,E&xit=onExit#102,&Edit{-}}", Describe(menu));
 }
 
+// Delete while a node is dragged: the drag ends first, so the release drops nothing that is gone.
+TEST_F(MenuEditorTest, DeleteDuringADragEndsTheDragFirst) {
+  run([&](KVMenuEditor& editor) {
+    const HWND tree = editor.treeView();
+    const HTREEITEM copy = Find(tree, editor.root(), "&Copy");
+    RECT area = {};
+    TreeView_GetItemRect(tree, copy, &area, TRUE);
+    NMTREEVIEWW drag = {};
+    drag.hdr.hwndFrom = tree;
+    drag.hdr.idFrom = KVMenuEditor::kTreeId;
+    drag.hdr.code = TVN_BEGINDRAGW;
+    drag.itemNew.hItem = copy;
+    drag.ptDrag = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    SendMessageW(editor.window, WM_NOTIFY, KVMenuEditor::kTreeId, reinterpret_cast<LPARAM>(&drag));
+    ASSERT_EQ(editor.window, GetCapture());
+    TreeView_SelectItem(tree, copy);
+    TreeKey(editor, VK_DELETE);
+    EXPECT_NE(editor.window, GetCapture()) << "the drag has ended";
+    TreeView_GetItemRect(tree, Find(tree, editor.root(), "E&xit"), &area, TRUE);
+    POINT target = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    MapWindowPoints(tree, editor.window, &target, 1);
+    SendMessageW(editor.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(target.x, target.y));
+    SendMessageW(editor.window, WM_LBUTTONUP, 0, MAKELPARAM(target.x, target.y));
+    EXPECT_EQ(nullptr, Find(tree, TreeView_GetChild(tree, editor.root()), "Menu")) << "no node without an item";
+    Button(editor, IDOK);
+  });
+  EXPECT_EQ("&File{&Open=onOpen#100^1O,E&xit=onExit#101},&Edit{-}", Describe(menu));
+}
+
 TEST_F(MenuEditorTest, LabelsTheFileCannotHoldAreRefusedAndTheTreeTakesTheRoomOfALargerDialog) {
   run([&](KVMenuEditor& editor) {
     const HWND tree = editor.treeView();

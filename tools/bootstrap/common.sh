@@ -9,8 +9,9 @@ kv_as_root() {
 
 # Debian packages the project needs: native toolchain and libraries, the mingw-w64
 # cross compilers, Wine (64- and 32-bit), the X server and tools the GUI tests drive,
-# what the image pipeline renders with, and the independent readers tests check
-# built executables with (pefile, icoutils' wrestool).
+# what the image pipeline renders with, the independent readers tests check built
+# executables with (pefile, icoutils' wrestool), and the GCC source whose licence and
+# runtime library exception the credits show for the statically linked libgcc and libstdc++.
 KV_PACKAGES=(
   cmake ninja-build g++ pkg-config dpkg-dev
   libxml2-dev liblzma-dev libgtest-dev libgmock-dev googletest libpng-dev
@@ -18,6 +19,7 @@ KV_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 fonts-wine fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick librsvg2-bin file xz-utils python3 python3-pefile icoutils
+  gcc-12-source
 )
 
 kv_install_packages() {
@@ -112,6 +114,29 @@ kv_enable_source_packages() {
   elif ! apt-get source --print-uris scite >/dev/null 2>&1; then
     kv_as_root apt-get update -q >/dev/null || return 1
   fi
+}
+
+# Unpacks a source package of this release once into the cache, as the dependency builds
+# do, for the licence files the credits take from it. One fetch at a time: a second waits
+# and then finds it unpacked.
+kv_fetch_source() {
+  local pkg=$1
+  mkdir -p "$cache/src" || return 1
+  (
+    flock 9
+    ver=$(apt-get source --print-uris "$pkg" 2>/dev/null | sed -n "s/.* \(${pkg}_[^ ]*\)\.dsc .*/\1/p" | head -n 1)
+    [ -n "$ver" ] || { kv_log "no source package $pkg (are deb-src entries enabled?)"; exit 1; }
+    dir=$cache/src/$ver
+    [ -f "$dir/.unpacked" ] && exit 0
+    kv_log "fetching $ver"
+    tmp=$(mktemp -d "$cache/src/.fetch.XXXXXX") || exit 1
+    (cd "$tmp" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { rm -rf "$tmp"; kv_log "apt-get source $pkg failed"; exit 1; }
+    rm -rf "$dir"
+    mv "$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$dir" && touch "$dir/.unpacked"
+    unpacked=$?
+    rm -rf "$tmp"
+    exit "$unpacked"
+  ) 9>"$cache/.source-lock"
 }
 
 # The project's own Wine prefix: made once, with real Documents-style folders instead of

@@ -86,8 +86,9 @@ std::string LoadFailure(const std::string& path) {
   return "cannot be opened: the lock that keeps other processes from it cannot be taken";
 }
 
+// The IDE's words for the same failure.
 int Fail(const std::string& step, const std::string& path, const std::string& why) {
-  std::fprintf(stderr, "kvcli: build failed at %s: %s %s\n", step.c_str(), path.c_str(), why.c_str());
+  std::fprintf(stderr, "kvcli: %s\n", kvbuild::FailureText(step, path, why).c_str());
   return kExitFailed;
 }
 
@@ -100,7 +101,9 @@ int RunBuildCommand(const std::vector<std::string>& arguments, const std::string
     return kExitUsage;
   }
   const std::string idePath = parsed.idePath.empty() ? defaultIde : parsed.idePath;
-  if (!kvplatform::CanRead(idePath)) return Fail("runtime", idePath, "cannot be read (choose the IDE with --ide)");
+  if (!kvplatform::CanRead(idePath)) {
+    return Fail(kvbuild::StepName(kvbuild::BuildStep::Runtime), idePath, "cannot be read (choose the IDE with --ide)");
+  }
 
   // The project's folder is where the build writes: a relative path names it from here.
   std::error_code error;
