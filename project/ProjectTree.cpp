@@ -176,6 +176,13 @@ void KVProjectTree::onContextMenuKey(LPARAM position) {
 }
 
 bool KVProjectTree::onKeyDown(WORD key) {
+  // Wine's tree view takes system keys as its own and never lets the system see them, which
+  // would leave Alt+F4, Alt and F10 dead while the tree has the keyboard.
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  if (alt || key == VK_F10) {
+    DefWindowProcW(treeViewWindow, WM_SYSKEYDOWN, key, MAKELPARAM(1, alt ? KF_ALTDOWN : 0));
+    return true;
+  }
   if (key == VK_ESCAPE) {
     if (isDragging) {
       endDrag(false);

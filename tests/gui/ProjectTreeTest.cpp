@@ -628,4 +628,16 @@ TEST_F(ProjectTreeTest, NewFoldersAreNamedAtOnceAndTakeNewSourceFiles) {
   EXPECT_EQ(sources(), "a.js b.js c.js Forms [login.js New Folder]");
 }
 
+// The tree keeps the keyboard after a drop or a Remove, so the system keys work there too:
+// Alt+F4 closes the IDE.
+TEST_F(ProjectTreeTest, AltF4ClosesTheIdeFromTheTree) {
+  kvtest::BringToFront(frame->window);
+  SetFocus(tree().treeView());
+  kvtest::PressKeys({VK_MENU, VK_F4});
+  EXPECT_FALSE(IsWindow(frame->window));
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
