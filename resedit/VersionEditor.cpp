@@ -78,7 +78,7 @@ std::string KVVersionEditor::path() const {
 
 void KVVersionEditor::load() {
   kvversionform::Values values;
-  kvversionform::Load(path(), values);  // a missing file shows empty fields; saving makes it
+  kvversionform::Load(path(), values, &unreadable);  // a missing file shows empty fields; saving makes it
   for (int i = 0; i < kvversionform::kFieldCount; ++i) {
     SetWindowTextW(fields[i], kvtext::Utf8ToWide(values[i]).c_str());
   }

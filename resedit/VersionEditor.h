@@ -24,6 +24,7 @@ public:
   void deleteSelection() override;
   void undo() override { sendToFocus(EM_UNDO); }
   std::string failure() const override { return lastFailure; }
+  std::string readProblem() const override { return unreadable; }
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -42,5 +43,6 @@ private:
   std::array<HWND, kvversionform::kFieldCount> fields = {};
   bool loaded = false;
   std::string lastFailure;
+  std::string unreadable;
   KVChildFocus focusBack;
 };

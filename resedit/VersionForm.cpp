@@ -1,6 +1,8 @@
 #include "resedit/VersionForm.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
@@ -17,12 +19,21 @@ const std::array<const char*, kFieldCount> kElements = {"Release",     "Major", 
                                                         "Build",       "CompanyName", "Description",
                                                         "ProductName", "Copyright",   "OriginalFilename"};
 
-bool Load(const std::string& path, Values& values) {
+bool Load(const std::string& path, Values& values, std::string* why) {
   values = {};
+  if (why) why->clear();
   // KVXML::Load takes text as well as a path: a missing file must not be read as XML text.
   if (!kvplatform::PathExists(path)) return false;
+  std::string bytes;
+  if (!kvplatform::ReadFileBytes(path, bytes)) {
+    if (why) *why = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    return false;
+  }
   KVXML file;
-  if (!file.Load(path)) return false;
+  if (!file.Load(path)) {
+    if (why) *why = "its text could not be parsed as XML";
+    return false;
+  }
   for (int i = 0; i < kFieldCount; ++i) values[i] = file.GetString(kXPaths[i]);
   return true;
 }

@@ -18,8 +18,9 @@ extern const std::array<const char*, kFieldCount> kXPaths;
 // The element names, in the same order; the first four sit inside FixedFileVersion.
 extern const std::array<const char*, kFieldCount> kElements;
 
-// The values of the file; false, all values empty, when it cannot be read as XML.
-bool Load(const std::string& path, Values& values);
+// The values of the file; false, all values empty, when it cannot be read as XML. why says
+// what was wrong with a file that exists; it stays empty for a missing one.
+bool Load(const std::string& path, Values& values, std::string* why = nullptr);
 
 // The version.xml text for the values: a Version element holding FixedFileVersion with the
 // four numbers, then the five texts; an empty value gives an empty element.

@@ -96,6 +96,10 @@ LRESULT KVFrameWindow::onCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   if (code > 1) return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+  // A shortcut reaches the frame while the Properties window still holds the typed value.
+  commitFloatingEdits();
+  // The last command's message does not outlive it.
+  showIdleHint();
   switch (id) {
     case IDM_ABOUT: KVAbout::Show(window); break;
     case IDM_EXIT: closeFrame(); break;

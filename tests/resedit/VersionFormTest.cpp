@@ -39,20 +39,26 @@ TEST(VersionForm, AMissingFileGivesEmptyFieldsAndSavingCreatesIt) {
   const std::string path = folder / "version.xml";
   Values read;
   read[0] = "left over";
-  EXPECT_FALSE(kvversionform::Load(path, read));
+  std::string why = "left over";
+  EXPECT_FALSE(kvversionform::Load(path, read, &why));
   EXPECT_EQ(read, Values{});
+  EXPECT_EQ(why, "") << "a missing file is no fault";
   ASSERT_TRUE(kvversionform::Save(path, read));
   EXPECT_TRUE(kvversionform::Load(path, read));
   EXPECT_EQ(read, Values{});
 }
 
-TEST(VersionForm, AFileThatIsNotXmlGivesEmptyFields) {
+TEST(VersionForm, AFileThatIsNotXmlGivesEmptyFieldsAndSaysSo) {
   TempFolder folder;
   const std::string path = folder / "version.xml";
-  TempFolder::Write(path, "<Version><CompanyName>unterminated");
-  Values read;
-  EXPECT_FALSE(kvversionform::Load(path, read));
-  EXPECT_EQ(read, Values{});
+  for (const char* text : {"<Version><CompanyName>unterminated", "<Version><CompanyName>A & B</CompanyName></Version>"}) {
+    TempFolder::Write(path, text);
+    Values read;
+    std::string why;
+    EXPECT_FALSE(kvversionform::Load(path, read, &why));
+    EXPECT_EQ(read, Values{});
+    EXPECT_EQ(why, "its text could not be parsed as XML") << text;
+  }
 }
 
 TEST(VersionForm, AFailedSaveSaysWhy) {
