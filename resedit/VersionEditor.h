@@ -21,7 +21,8 @@ public:
   void cut() override { sendToFocus(WM_CUT); }
   void copy() override { sendToFocus(WM_COPY); }
   void paste() override { sendToFocus(WM_PASTE); }
-  void deleteSelection() override { sendToFocus(WM_CLEAR); }
+  void deleteSelection() override;
+  void undo() override { sendToFocus(EM_UNDO); }
   std::string failure() const override { return lastFailure; }
   std::string readProblem() const override { return unreadable; }
 
@@ -36,6 +37,7 @@ private:
   void load();
   void onFieldChanged();
   void sendToFocus(UINT message);
+  HWND focusedField() const;
   std::string path() const;
 
   std::array<HWND, kvversionform::kFieldCount> fields = {};

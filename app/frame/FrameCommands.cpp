@@ -68,6 +68,11 @@ void KVFrameWindow::updateCommandStates() {
   DrawMenuBar(window);
 }
 
+void KVFrameWindow::forgetRecentProject(const std::string& path) {
+  ideSettings.removeRecent(path);
+  rebuildRecentProjectsMenu();
+}
+
 void KVFrameWindow::rebuildRecentProjectsMenu() {
   constexpr int kRecentPosition = 5;
   const HMENU fileMenu = GetSubMenu(GetMenu(window), 0);

@@ -186,9 +186,13 @@ bool KVFrameWindow::removeDocument(DocumentRecord* record) {
   const std::string path = record->item->Path();
   if (record->treeNode) tree->removeNode(record);
   projectModel->RemoveItem(record->item);
-  kvplatform::DeleteFileAt(path);
   records.erase(std::remove_if(records.begin(), records.end(), [&](const auto& r) { return r.get() == record; }),
                 records.end());
+  kvplatform::FileError error;
+  if (!kvplatform::DeleteFileSayingWhy(path, &error)) {
+    message("The file " + path + " was removed from the project but could not be deleted: " + error.reason,
+            MB_OK | MB_ICONERROR);
+  }
   return true;
 }
 

@@ -16,6 +16,8 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
   const bool textDocument = activeKind && IsTextKind(*activeKind);
   const bool undoable = textDocument || activeKind == ProjectItemType::VersionInfo;
   const bool clipboard = undoable || activeKind == ProjectItemType::DialogWindow;
+  // The icon form's file name can be copied, not changed.
+  const bool copyable = clipboard || activeKind == ProjectItemType::Icon;
   const bool canRun = target != static_cast<std::int32_t>(BuildTarget::MacOS);
   const auto open = [&](bool condition) { return projectOpen && condition; };
   return {
@@ -27,7 +29,7 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
       {IDM_OPEN_FILE_LOCATION, open(true)},  {IDC_TARGET_SELECTOR, open(true)},
       {IDM_RUN, open(canRun)},
       {IDM_UNDO, open(undoable)},            {IDM_REDO, open(textDocument)},
-      {IDM_CUT, open(clipboard)},            {IDM_COPY, open(clipboard)},
+      {IDM_CUT, open(clipboard)},            {IDM_COPY, open(copyable)},
       {IDM_PASTE, open(clipboard)},          {IDM_DELETE, open(clipboard)},
       {IDM_FIND_REPLACE, open(activeKind == ProjectItemType::SourceFile)},
   };

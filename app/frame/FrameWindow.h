@@ -70,6 +70,7 @@ public:
   DocumentRecord* addDocument(ProjectItem* item) override;
   DocumentRecord* findDocument(const std::string& path, ProjectItemType kind) override;
   DocumentRecord* firstDocument() override;
+  void forgetRecentProject(const std::string& path) override;
 
   void activateDocument(DocumentRecord* record, int line, int position);
   // The value being typed in the Properties window goes into its document, so that saving,

@@ -21,7 +21,8 @@ public:
   virtual bool closeDocument(DocumentRecord* record) = 0;
   // The first document record whose item has exactly this display name, or null.
   virtual DocumentRecord* documentNamed(const std::string& displayName) = 0;
-  // Closes the document, takes the item out of the project and deletes its file.
+  // Closes the document, takes the item out of the project and deletes its file, saying why
+  // when the file cannot be deleted.
   virtual bool removeDocument(DocumentRecord* record) = 0;
   // A text in one part of the status bar (0 general, 1 and 2 the caret position).
   virtual void setStatusText(int part, const std::string& text) = 0;

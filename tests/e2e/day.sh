@@ -65,13 +65,15 @@ cp "$sources/main.js" "$work/main.js"
 cp "$win" "$work/mainWin.win"
 e2e_screenshot day-01-new-project
 
-# ---- Step 2: the tree. F6 reaches it; the Source Files menu makes the folder Lib (named with
-# F2) and the sources util.js and helper.js; helper.js is dragged into Lib with the mouse.
+# ---- Step 2: the tree. F6 reaches it; the Source Files menu makes the folder Lib (named in the
+# label editor that opens with it) and the sources util.js and helper.js; helper.js is dragged
+# into Lib with the mouse.
 # Rows, 16 pixels high at 96 DPI from the project's row: Demo, Source Files, main.js, Lib,
 # util.js, helper.js.
 eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
 row_y() { echo $((Y + 86 + 16 * $1)); }
-e2e_key F6 Home Down shift+F10 Up Return F2
+e2e_key F6 Home Down shift+F10 Up Return
+sleep 0.3
 xdotool type --delay 30 'Lib'
 e2e_key Return
 for name in util helper; do
