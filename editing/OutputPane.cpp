@@ -5,29 +5,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/framework/ButtonStrip.h"
 #include "editing/ResultLine.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
-constexpr int kCellSize = 16;
+constexpr int kCellSize = kvwin::kButtonCellSize;
 constexpr int kCellCount = 4;
 constexpr COLORREF kTransparent = RGB(255, 255, 255);
 constexpr COLORREF kHoverFrame = RGB(240, 140, 30);
 constexpr int kBarHeight = 4;
 
-// The tab strip's button strip when it is there with its four cells.
-HBITMAP LoadButtons() {
-  auto* bitmap = static_cast<HBITMAP>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TAB_BUTTONS), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  BITMAP info = {};
-  if (bitmap && (GetObjectW(bitmap, sizeof info, &info) != sizeof info || info.bmWidth < kCellSize * kCellCount ||
-                 info.bmHeight < kCellSize)) {
-    DeleteObject(bitmap);
-    return nullptr;
-  }
-  return bitmap;
-}
 
 // A device context of the frame's whole client area, children included, for the drag bar.
 class UnclippedDc {
@@ -64,7 +53,7 @@ void DrawCrossShape(HDC dc, const RECT& box, bool hovered) {
 }  // namespace
 
 KVOutputDialog::KVOutputDialog(KVDocumentHost& documentHost)
-    : host(documentHost), headerBrush(CreateSolidBrush(RGB(132, 176, 210))), buttons(LoadButtons()) {
+    : host(documentHost), headerBrush(CreateSolidBrush(RGB(132, 176, 210))), buttons(kvwin::LoadButtonStrip(IDB_TAB_BUTTONS, kCellCount)) {
   // A 50 % checkerboard: the bar inverts every other pixel, and inverting again erases it.
   const WORD rows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
   dragPattern.reset(CreateBitmap(8, 8, 1, 1, rows));

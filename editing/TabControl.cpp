@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <iterator>
 
+#include "app/framework/ButtonStrip.h"
 #include "common/Text.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr int kStripHeight = 22;
-constexpr int kCellSize = 16;
+constexpr int kCellSize = kvwin::kButtonCellSize;
 constexpr int kCellCount = 4;
 constexpr COLORREF kNormalColour = RGB(157, 195, 224);
 constexpr COLORREF kHoverColour = RGB(181, 212, 236);
@@ -37,18 +38,6 @@ DocumentRecord* RecordOf(const KVTabStripModel::Tab& tab) {
 
 bool IsModified(const DocumentRecord& record) { return record.editor && record.editor->modified; }
 
-// The bitmap when it is there and has its four cells.
-HBITMAP LoadButtons() {
-  auto* bitmap = static_cast<HBITMAP>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TAB_BUTTONS), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  BITMAP info = {};
-  if (bitmap && (GetObjectW(bitmap, sizeof info, &info) != sizeof info || info.bmWidth < kCellSize * kCellCount ||
-                 info.bmHeight < kCellSize)) {
-    DeleteObject(bitmap);
-    return nullptr;
-  }
-  return bitmap;
-}
 
 void FillShapes(HDC dc, const CellRect* shapes, std::size_t count, const RECT& box, COLORREF colour) {
   const int size = box.right - box.left;
@@ -83,7 +72,7 @@ KVTabControl::KVTabControl(KVDocumentHost& documentHost)
       normalPen(CreatePen(PS_SOLID, 1, kNormalColour)),
       hoverPen(CreatePen(PS_SOLID, 1, kHoverColour)),
       selectedPen(CreatePen(PS_SOLID, 1, kSelectedColour)),
-      buttons(LoadButtons()) {}
+      buttons(kvwin::LoadButtonStrip(IDB_TAB_BUTTONS, kCellCount)) {}
 
 int KVTabControl::stripHeight() const { return MulDiv(kStripHeight, dpi, 96); }
 

@@ -5,31 +5,20 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/framework/ButtonStrip.h"
 #include "common/Text.h"
 #include "editing/SourceEditor.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
-constexpr int kCellSize = 16;
+constexpr int kCellSize = kvwin::kButtonCellSize;
 constexpr int kCellCount = 5;
 constexpr COLORREF kTransparent = RGB(255, 255, 255);
 constexpr COLORREF kHotFill = RGB(205, 228, 245);
 constexpr COLORREF kHotFrame = RGB(132, 176, 210);
 constexpr COLORREF kPressedFill = RGB(157, 195, 224);
 
-// The five button pictures when the bitmap is there with all its cells.
-HBITMAP LoadButtons() {
-  auto* bitmap = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_FIND_BUTTONS),
-                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  BITMAP info = {};
-  if (bitmap && (GetObjectW(bitmap, sizeof info, &info) != sizeof info || info.bmWidth < kCellSize * kCellCount ||
-                 info.bmHeight < kCellSize)) {
-    DeleteObject(bitmap);
-    return nullptr;
-  }
-  return bitmap;
-}
 
 // A polygon given in 16 x 16 cell units, scaled into box.
 void FillPolygon(HDC dc, const RECT& box, const POINT* points, int count, COLORREF colour) {
@@ -73,7 +62,7 @@ void DrawCellShape(HDC dc, int cell, const RECT& box) {
 
 }  // namespace
 
-KVFindReplace::KVFindReplace() : buttons(LoadButtons()) {}
+KVFindReplace::KVFindReplace() : buttons(kvwin::LoadButtonStrip(IDB_FIND_BUTTONS, kCellCount)) {}
 
 KVFindReplace::~KVFindReplace() {
   if (window && IsWindow(window)) DestroyWindow(window);
