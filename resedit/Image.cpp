@@ -39,11 +39,11 @@ bool ReadHead(const std::string& path, std::string& head) {
 
 ZKImage::ZKImage() {
   factoryReady = SUCCEEDED(CoCreateInstance(kImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                            reinterpret_cast<void**>(factory.put())));
+                                            reinterpret_cast<void**>(factory.Put())));
   if (!factoryReady) {
     // Systems without the second factory still have the first.
     factoryReady = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory1, nullptr, CLSCTX_INPROC_SERVER,
-                                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put())));
+                                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Put())));
   }
 }
 
@@ -53,10 +53,10 @@ bool ZKImage::load(const std::string& path) {
   loadedPath.clear();
   frames = 0;
   appliedOrientation = 1;
-  metadata.reset();
-  converted.reset();
-  frame.reset();
-  decoder.reset();
+  metadata.Reset();
+  converted.Reset();
+  frame.Reset();
+  decoder.Reset();
   sizeRefusal.clear();
 
   // Wine's decoders decode the whole picture as the file is opened, so the size its header
@@ -70,20 +70,20 @@ bool ZKImage::load(const std::string& path) {
   }
   const kvtext::WideString widePath = kvtext::Utf8ToWide(path);
   if (FAILED(factory->CreateDecoderFromFilename(widePath.c_str(), nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.put()))) {
+                                                WICDecodeMetadataCacheOnDemand, decoder.Put()))) {
     return false;
   }
   if (FAILED(decoder->GetFrameCount(&frames)) || frames == 0) return false;
-  if (FAILED(decoder->GetFrame(0, frame.put()))) return false;
+  if (FAILED(decoder->GetFrame(0, frame.Put()))) return false;
   UINT width = 0;
   UINT height = 0;
   if (FAILED(frame->GetSize(&width, &height)) || !fits(width, height)) {
-    frame.reset();
-    decoder.reset();
+    frame.Reset();
+    decoder.Reset();
     return false;
   }
-  if (FAILED(frame->GetMetadataQueryReader(metadata.put()))) metadata.reset();
-  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.put()))) return false;
+  if (FAILED(frame->GetMetadataQueryReader(metadata.Put()))) metadata.Reset();
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), converted.Put()))) return false;
   loaded = true;
   loadedPath = path;
 
@@ -114,15 +114,15 @@ int ZKImage::orientationTag(std::string_view head) {
 bool ZKImage::transform(kvimage::Orientation orientation) {
   UINT width = 0;
   UINT height = 0;
-  kvcom::Ptr<IWICBitmap> source;
-  if (FAILED(factory->CreateBitmapFromSource(converted.get(), WICBitmapNoCache, source.put()))) return false;
+  KVComPtr<IWICBitmap> source;
+  if (FAILED(factory->CreateBitmapFromSource(converted.Get(), WICBitmapNoCache, source.Put()))) return false;
   if (FAILED(source->GetSize(&width, &height)) || width == 0 || height == 0) return false;
   const WICRect whole = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-  kvcom::Ptr<IWICBitmapLock> sourceLock;
+  KVComPtr<IWICBitmapLock> sourceLock;
   UINT stride = 0;
   UINT sourceBytes = 0;
   BYTE* sourcePixels = nullptr;
-  if (FAILED(source->Lock(&whole, WICBitmapLockRead, sourceLock.put())) || FAILED(sourceLock->GetStride(&stride)) ||
+  if (FAILED(source->Lock(&whole, WICBitmapLockRead, sourceLock.Put())) || FAILED(sourceLock->GetStride(&stride)) ||
       FAILED(sourceLock->GetDataPointer(&sourceBytes, &sourcePixels)) || !sourcePixels ||
       static_cast<UINT64>(stride) * (height - 1) + static_cast<UINT64>(width) * 4 > sourceBytes) {
     return false;
@@ -130,18 +130,18 @@ bool ZKImage::transform(kvimage::Orientation orientation) {
 
   const UINT targetWidth = orientation.swapsSides() ? height : width;
   const UINT targetHeight = orientation.swapsSides() ? width : height;
-  kvcom::Ptr<IWICBitmap> target;
+  KVComPtr<IWICBitmap> target;
   if (FAILED(factory->CreateBitmap(targetWidth, targetHeight, GUID_WICPixelFormat32bppBGR, WICBitmapCacheOnDemand,
-                                   target.put()))) {
+                                   target.Put()))) {
     return false;
   }
   const WICRect targetArea = {0, 0, static_cast<INT>(targetWidth), static_cast<INT>(targetHeight)};
   {
-    kvcom::Ptr<IWICBitmapLock> targetLock;
+    KVComPtr<IWICBitmapLock> targetLock;
     UINT targetBytes = 0;
     BYTE* targetPixels = nullptr;
     UINT targetStride = 0;
-    if (FAILED(target->Lock(&targetArea, WICBitmapLockWrite, targetLock.put())) ||
+    if (FAILED(target->Lock(&targetArea, WICBitmapLockWrite, targetLock.Put())) ||
         FAILED(targetLock->GetStride(&targetStride)) ||
         FAILED(targetLock->GetDataPointer(&targetBytes, &targetPixels)) || !targetPixels) {
       return false;
@@ -160,10 +160,10 @@ bool ZKImage::transform(kvimage::Orientation orientation) {
       }
     }
   }
-  sourceLock.reset();
-  kvcom::Ptr<IWICBitmapSource> turned;
-  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, target.get(), turned.put()))) return false;
-  converted.swap(turned);
+  sourceLock.Reset();
+  KVComPtr<IWICBitmapSource> turned;
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, target.Get(), turned.Put()))) return false;
+  converted.Swap(turned);
   return true;
 }
 

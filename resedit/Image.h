@@ -12,38 +12,8 @@
 #include <utility>
 
 #include "app/framework/Handles.h"
+#include "platform/win32/ComPtr.h"
 #include "resedit/Orientation.h"
-
-namespace kvcom {
-
-// Holds one COM interface and releases it.
-template <typename Interface>
-class Ptr {
-public:
-  Ptr() = default;
-  ~Ptr() { reset(); }
-  Ptr(const Ptr&) = delete;
-  Ptr& operator=(const Ptr&) = delete;
-
-  Interface* get() const { return pointer; }
-  Interface* operator->() const { return pointer; }
-  explicit operator bool() const { return pointer != nullptr; }
-  // For the functions that hand out an interface; the old one is released first.
-  Interface** put() {
-    reset();
-    return &pointer;
-  }
-  void reset() {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-  }
-  void swap(Ptr& other) { std::swap(pointer, other.pointer); }
-
-private:
-  Interface* pointer = nullptr;
-};
-
-}  // namespace kvcom
 
 class ZKImage {
 public:
@@ -79,11 +49,11 @@ private:
   std::string sizeRefusal;
   bool factoryReady = false;
   bool loaded = false;
-  kvcom::Ptr<IWICImagingFactory> factory;
-  kvcom::Ptr<IWICBitmapDecoder> decoder;
-  kvcom::Ptr<IWICBitmapFrameDecode> frame;
-  kvcom::Ptr<IWICMetadataQueryReader> metadata;
-  kvcom::Ptr<IWICBitmapSource> converted;
+  KVComPtr<IWICImagingFactory> factory;
+  KVComPtr<IWICBitmapDecoder> decoder;
+  KVComPtr<IWICBitmapFrameDecode> frame;
+  KVComPtr<IWICMetadataQueryReader> metadata;
+  KVComPtr<IWICBitmapSource> converted;
   UINT frames = 0;
   int appliedOrientation = 1;
   kvwin::Bitmap displayBitmap;

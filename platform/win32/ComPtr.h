@@ -3,6 +3,8 @@
 
 #include <unknwn.h>
 
+#include <utility>
+
 template <typename T>
 class KVComPtr {
 public:
@@ -27,6 +29,7 @@ public:
     if (pointer != nullptr) pointer->Release();
     pointer = nullptr;
   }
+  void Swap(KVComPtr& other) { std::swap(pointer, other.pointer); }
 
 private:
   T* pointer = nullptr;

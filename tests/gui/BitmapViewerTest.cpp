@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "platform/win32/ComPtr.h"
 #include "resedit/BitmapEditor.h"
 #include "resedit/Image.h"
 #include "tests/gui/ResourceProject.h"
@@ -30,21 +31,21 @@ constexpr std::array<std::uint32_t, 4> kQuadrants = {0xE02020, 0x20C020, 0x2020E
 // Encodes a picture with WIC into path; format is a container GUID.
 bool Encode(const std::string& path, const GUID& format, UINT width, UINT height, const WICPixelFormatGUID& pixelFormat,
             const std::vector<std::uint8_t>& pixels, UINT stride) {
-  kvcom::Ptr<IWICImagingFactory> factory;
-  kvcom::Ptr<IWICStream> stream;
-  kvcom::Ptr<IWICBitmapEncoder> encoder;
-  kvcom::Ptr<IWICBitmapFrameEncode> frame;
-  kvcom::Ptr<IPropertyBag2> options;
+  KVComPtr<IWICImagingFactory> factory;
+  KVComPtr<IWICStream> stream;
+  KVComPtr<IWICBitmapEncoder> encoder;
+  KVComPtr<IWICBitmapFrameEncode> frame;
+  KVComPtr<IPropertyBag2> options;
   WICPixelFormatGUID chosen = pixelFormat;
   const kvtext::WideString widePath = kvtext::Utf8ToWide(path);
   return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(factory.put()))) &&
-         SUCCEEDED(factory->CreateStream(stream.put())) &&
+                                    reinterpret_cast<void**>(factory.Put()))) &&
+         SUCCEEDED(factory->CreateStream(stream.Put())) &&
          SUCCEEDED(stream->InitializeFromFilename(widePath.c_str(), GENERIC_WRITE)) &&
-         SUCCEEDED(factory->CreateEncoder(format, nullptr, encoder.put())) &&
-         SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-         SUCCEEDED(encoder->CreateNewFrame(frame.put(), options.put())) &&
-         SUCCEEDED(frame->Initialize(options.get())) && SUCCEEDED(frame->SetSize(width, height)) &&
+         SUCCEEDED(factory->CreateEncoder(format, nullptr, encoder.Put())) &&
+         SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
+         SUCCEEDED(encoder->CreateNewFrame(frame.Put(), options.Put())) &&
+         SUCCEEDED(frame->Initialize(options.Get())) && SUCCEEDED(frame->SetSize(width, height)) &&
          SUCCEEDED(frame->SetPixelFormat(&chosen)) && chosen == pixelFormat &&
          SUCCEEDED(frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()),
                                       const_cast<BYTE*>(pixels.data()))) &&
