@@ -6,6 +6,7 @@
 
 #include "common/Text.h"
 #include "platform/Platform.h"
+#include "platform/win32/SystemReason.h"
 #include "project/FileNameRule.h"
 #include "project/Project.h"
 #include "project/ProjectTree.h"
@@ -52,19 +53,6 @@ std::string RenamedFileName(ProjectItemType type, const std::string& text) {
   }
 }
 
-// The system's words for a Win32 error code; empty for none.
-std::string SystemReason(DWORD code) {
-  if (code == 0) return {};
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason;
-  if (length != 0 && text) reason = kvtext::WideToUtf8(kvtext::WideStringView(text, length));
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
-  return reason;
-}
 
 }  // namespace
 
@@ -230,7 +218,7 @@ bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) 
   const std::string oldFileName = record->item->fileName;
   SetLastError(0);
   if (!project->RenameItem(*record->item, text)) {
-    const std::string why = SystemReason(GetLastError());
+    const std::string why = kvplatform::SystemReason(GetLastError());
     tellLater(oldFileName + " could not be renamed to " + RenamedFileName(record->kind(), text) +
               (why.empty() ? "." : ": " + why));
     return false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/Text.h"
+#include "platform/win32/SystemReason.h"
 
 #include <windows.h>
 
@@ -33,18 +34,6 @@ private:
 constexpr DWORD kInUseRetryMs = 2000;
 constexpr DWORD kRetryStepMs = 100;
 
-std::string SystemReason(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason;
-  if (length != 0 && text != nullptr) reason = kvtext::WideToUtf8(kvtext::WideStringView(text, length));
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) reason.pop_back();
-  if (reason.empty()) reason = "Error " + std::to_string(code);
-  return reason;
-}
 
 bool Fail(FileError* error, DWORD code, bool inUse = false) {
   if (error != nullptr) {
