@@ -71,7 +71,6 @@ public:
 
   // What the last rescan found, for whoever wants to look.
   const std::vector<std::string>& ScannedFiles() const { return scannedFiles; }
-  const std::string& LibraryFunctionNames() const { return libraryFunctionNames; }
 
 private:
   void ScanSources(const std::string& sourceFolder);

@@ -107,8 +107,6 @@ public:
   bool TooNarrow() const { return tooNarrow; }
   int VisibleLimit() const { return visibleLimit; }
   int StripHeight() const { return height; }
-  // The width of a tab beyond its title.
-  int TitlePadding() const { return padding; }
   // The side of the close and list buttons' square pictures.
   int ButtonSize() const { return buttonSize; }
 

@@ -44,7 +44,6 @@ public:
   HWND browseButton() const { return browse; }
   HICON previewIcon() const { return preview; }
   int previewWidth() const { return previewSize.cx; }
-  int previewHeight() const { return previewSize.cy; }
 
 private:
   void onInitDialog();

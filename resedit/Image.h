@@ -29,7 +29,6 @@ public:
   // The converted picture's size; false without a loaded image.
   bool size(UINT& width, UINT& height) const;
 
-  bool isLoaded() const { return loaded; }
   const std::string& path() const { return loadedPath; }
   UINT frameCount() const { return frames; }
   // The EXIF orientation applied by the last load, 1 when none was.

@@ -87,7 +87,6 @@ public:
   PaintDc& operator=(const PaintDc&) = delete;
 
   HDC get() const { return dc; }
-  const RECT& dirty() const { return paint.rcPaint; }
 
 private:
   HWND window;
