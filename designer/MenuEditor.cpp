@@ -99,7 +99,7 @@ void KVMenuEditor::createControls() {
 // Shift+F10 and the menu key open the selected node's menu at the node: the tree view leaves
 // them to the system, which does not always turn them into a context-menu request.
 LRESULT CALLBACK KVMenuEditor::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR self) {
+                                        DWORD_PTR self) try {
   const bool shiftF10 = wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0;
   switch (message) {
     case WM_SYSKEYDOWN:
@@ -125,6 +125,9 @@ LRESULT CALLBACK KVMenuEditor::TreeProc(HWND hwnd, UINT message, WPARAM wParam, 
     default:
       break;
   }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+} catch (...) {
+  // Unwinding through the system's frames is undefined; the control gets default handling.
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 

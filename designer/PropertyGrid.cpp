@@ -304,7 +304,7 @@ void KVPropertyGrid::onPanelMouse(Group& group, POINT point) {
 }
 
 LRESULT CALLBACK KVPropertyGrid::GroupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR self) {
+                                           DWORD_PTR self) try {
   auto* grid = reinterpret_cast<KVPropertyGrid*>(self);
   Group* group = nullptr;
   for (const auto& candidate : grid->groups) {
@@ -342,6 +342,9 @@ LRESULT CALLBACK KVPropertyGrid::GroupProc(HWND hwnd, UINT message, WPARAM wPara
     default:
       break;
   }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+} catch (...) {
+  // Unwinding through the system's frames is undefined; the control gets default handling.
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 

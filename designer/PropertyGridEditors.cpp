@@ -405,7 +405,7 @@ void KVPropertyGrid::hideRefusal() {
 }
 
 LRESULT CALLBACK KVPropertyGrid::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                            DWORD_PTR self) {
+                                            DWORD_PTR self) try {
   auto* grid = reinterpret_cast<KVPropertyGrid*>(self);
   switch (message) {
     case WM_GETDLGCODE:
@@ -458,5 +458,8 @@ LRESULT CALLBACK KVPropertyGrid::EditorProc(HWND hwnd, UINT message, WPARAM wPar
     default:
       break;
   }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+} catch (...) {
+  // Unwinding through the system's frames is undefined; the control gets default handling.
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -52,7 +52,7 @@ bool KVReportWindow::Run() {
   return true;
 }
 
-LRESULT CALLBACK KVReportWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK KVReportWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<KVReportWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window = window;
@@ -61,6 +61,9 @@ LRESULT CALLBACK KVReportWindow::WindowProc(HWND window, UINT message, WPARAM wP
   // Messages before WM_NCCREATE find no object.
   auto* self = reinterpret_cast<KVReportWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   return self ? self->HandleMessage(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+} catch (...) {
+  // Unwinding through the system's frames is undefined; the message gets default handling.
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT KVReportWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
