@@ -1,4 +1,4 @@
-// The runtime pack as kvpack lays it out and attaches it to an executable.
+// The runtime pack as kvpack writes it: laid out and attached to an executable.
 #include <gtest/gtest.h>
 
 #include <lzma.h>
@@ -71,7 +71,7 @@ std::string SectionName(const KVExeFile::SectionHeader& header) {
 
 }  // namespace
 
-TEST(RuntimePack, LaysOutTheHeaderAndEntriesWithoutGaps) {
+TEST(RuntimePackWriter, LaysOutTheHeaderAndEntriesWithoutGaps) {
   std::string pack, error;
   ASSERT_TRUE(kvpack::LayOutPack({"ICON", "A", "", "xyz"}, pack, error)) << error;
   const std::string expected = std::string("\x20\0\0\0\x04\0\0\0"
@@ -83,7 +83,7 @@ TEST(RuntimePack, LaysOutTheHeaderAndEntriesWithoutGaps) {
   EXPECT_EQ(pack, expected);
 }
 
-TEST(RuntimePack, StoresTheIconAndCompressesEachRuntimeAsOneCrc64Stream) {
+TEST(RuntimePackWriter, StoresTheIconAndCompressesEachRuntimeAsOneCrc64Stream) {
   TempFolder folder;
   const PackFiles files(folder);
   std::string pack, error;
@@ -107,7 +107,7 @@ TEST(RuntimePack, StoresTheIconAndCompressesEachRuntimeAsOneCrc64Stream) {
   EXPECT_EQ(expectedOffset, pack.size());
 }
 
-TEST(RuntimePack, MissingInputsFailWithTheirName) {
+TEST(RuntimePackWriter, MissingInputsFailWithTheirName) {
   TempFolder folder;
   const PackFiles files(folder);
   const std::string missing = folder / "missing";
@@ -123,7 +123,7 @@ TEST(RuntimePack, MissingInputsFailWithTheirName) {
 
 // Whatever the IDE finds through the last section header must be what went in, for PE32 and
 // PE32+ hosts, written beside the input or over it.
-TEST(RuntimePack, AttachedPackIsTheLastSectionByteForByte) {
+TEST(RuntimePackWriter, AttachedPackIsTheLastSectionByteForByte) {
   for (bool pe32 : {false, true}) {
     for (bool inPlace : {false, true}) {
       TempFolder folder;
@@ -169,7 +169,7 @@ TEST(RuntimePack, AttachedPackIsTheLastSectionByteForByte) {
 
 // An executable linked without -s keeps its COFF symbols after the last section; they stay
 // where its header says they are, and the pack goes after them.
-TEST(RuntimePack, KeepsSymbolsThatFollowTheLastSection) {
+TEST(RuntimePackWriter, KeepsSymbolsThatFollowTheLastSection) {
   TempFolder folder;
   std::string image = PeImage::Build(false, {{".text", "code"}, {".rsrc", "resources"}});
   const std::uint32_t symbolsAt = static_cast<std::uint32_t>(image.size());
@@ -188,7 +188,7 @@ TEST(RuntimePack, KeepsSymbolsThatFollowTheLastSection) {
   EXPECT_EQ(written.substr(packed.LastSectionOffset(), 4), "PACK");
 }
 
-TEST(RuntimePack, RefusesHostsItCannotExtendSafely) {
+TEST(RuntimePackWriter, RefusesHostsItCannotExtendSafely) {
   const std::string plain = PeImage::Build(false, {{".text", "code"}, {".rsrc", "resources"}});
   std::string packedOnce;
   {
