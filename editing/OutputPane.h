@@ -43,7 +43,8 @@ public:
   // The highest the top edge may be dragged, in the frame's client coordinates.
   void setMinimumTop(int top) { minimumTop = top; }
 
-  HWND listControl() const { return text; }
+  // The read-only Scintilla that holds the pane's lines.
+  HWND scintillaWindow() const { return text; }
   // The text component, through its direct function; 0 while it has none.
   sptr_t call(unsigned int message, uptr_t wParam = 0, sptr_t lParam = 0) const;
   bool dragging() const { return drag.active; }

@@ -162,7 +162,7 @@ void KVFrameWindow::createPanes(int treeWidth, int outputHeight) {
 
   outputPane = std::make_unique<KVOutputDialog>(*this);
   outputPane->createPane(window, treeWidth, area - outputHeight, right, outputHeight);
-  MoveWindow(outputPane->listControl(), 0, 5, right, outputHeight - 5, TRUE);
+  MoveWindow(outputPane->scintillaWindow(), 0, 5, right, outputHeight - 5, TRUE);
   outputPane->minimumTop = toolbarSize + 50;
 
   propertyGrid = std::make_unique<KVPropertyGrid>();
@@ -210,7 +210,7 @@ void KVFrameWindow::onSize() {
   outputPane->height = layout.outputHeight;
   outputPane->width = layout.output.width;
   place(outputPane->window, layout.output);
-  place(outputPane->listControl(), layout.outputList);
+  place(outputPane->scintillaWindow(), layout.outputList);
   place(tabStrip->window, layout.tabs);
   for (const auto& record : records) {
     if (record->editor && record->editor->editorWindow) place(record->editor->editorWindow, layout.editors);

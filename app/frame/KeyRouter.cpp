@@ -47,7 +47,7 @@ void KVKeyRouter::moveFocusAmongPanes(bool forward) {
   std::vector<HWND> panes = {frame.projectTree().treeView()};
   DocumentRecord* document = frame.activeDocument();
   if (document && document->editor) panes.push_back(document->editor->editorWindow);
-  if (frame.output().visible) panes.push_back(frame.output().listControl());
+  if (frame.output().visible) panes.push_back(frame.output().scintillaWindow());
   const HWND focus = GetFocus();
   const auto current = std::find_if(panes.begin(), panes.end(), [&](HWND pane) { return Within(pane, focus); });
   std::size_t next = 0;

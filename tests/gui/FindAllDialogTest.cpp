@@ -137,7 +137,7 @@ protected:
   }
 
   std::string paneText() const {
-    const HWND text = pane.listControl();
+    const HWND text = pane.scintillaWindow();
     const LRESULT length = SendMessageW(text, SCI_GETLENGTH, 0, 0);
     std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
     SendMessageW(text, SCI_GETTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));

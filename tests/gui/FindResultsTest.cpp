@@ -83,7 +83,7 @@ protected:
     const auto x = static_cast<int>(output.call(SCI_POINTXFROMPOSITION, 0, position));
     const auto y =
         static_cast<int>(output.call(SCI_POINTYFROMPOSITION, 0, position) + output.call(SCI_TEXTHEIGHT, line) / 2);
-    return kvtest::ScreenPoint(output.listControl(), x, y);
+    return kvtest::ScreenPoint(output.scintillaWindow(), x, y);
   }
   // The line of the output pane the user last went to.
   sptr_t outputSelectedLine() const {
@@ -102,7 +102,7 @@ TEST_F(FindResultsTest, ADoubleClickOpensTheHitWithTheMatchSelectedWhateverTheFi
 
 TEST_F(FindResultsTest, EnterOnAHitLineOpensIt) {
   kvtest::ClickAt(outputLine(2));
-  ASSERT_EQ(GetFocus(), frame->output().listControl());
+  ASSERT_EQ(GetFocus(), frame->output().scintillaWindow());
   PressKeys({VK_RETURN});
   EXPECT_EQ(shown(), (Shown{"util(old).js", 1, "Total"}));
   EXPECT_EQ(GetFocus(), frame->activeDocument()->editor->editorWindow);

@@ -232,7 +232,7 @@ TEST_F(FrameDocumentsTest, ClosingTheActiveTabOpensItsNeighbour) {
 TEST_F(FrameDocumentsTest, SavePointNoticesSetAndClearTheModifiedFlag) {
   frame->openDocument(record("a.js"), -1, -1);
   const HWND editor = record("a.js")->editor->editorWindow;
-  NMHDR elsewhere = {frame->output().listControl(), 0, SCN_SAVEPOINTLEFT};
+  NMHDR elsewhere = {frame->output().scintillaWindow(), 0, SCN_SAVEPOINTLEFT};
   SendMessageW(frame->window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&elsewhere));
   EXPECT_EQ(record("a.js")->editor->modified, 0);  // the output pane's text is no document
   NMHDR left = {editor, 0, SCN_SAVEPOINTLEFT};

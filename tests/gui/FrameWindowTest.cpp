@@ -468,7 +468,7 @@ TEST_F(FrameTest, AFailedBuildSaysSoAndWritesItsStepsToTheOutputPane) {
   const std::string message = failed.seen;
   EXPECT_EQ(message.rfind("Build failed at extraction: ", 0), 0u) << message;
   EXPECT_TRUE(frame->output().visible);
-  const HWND text = frame->output().listControl();
+  const HWND text = frame->output().scintillaWindow();
   const int length = static_cast<int>(SendMessageW(text, SCI_GETLENGTH, 0, 0));
   std::string lines(static_cast<std::size_t>(length) + 1, '\0');
   SendMessageW(text, SCI_GETTEXT, lines.size(), reinterpret_cast<LPARAM>(lines.data()));

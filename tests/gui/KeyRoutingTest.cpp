@@ -82,7 +82,7 @@ protected:
   }
   // A click gives the control under the pointer the keyboard.
   static void ClickInto(HWND control) { kvtest::ClickAt(kvtest::CentreOf(control)); }
-  HWND outputText() const { return frame->output().listControl(); }
+  HWND outputText() const { return frame->output().scintillaWindow(); }
 
   std::unique_ptr<kvtest::RoutedKeys> keys;
   KVSourceEditor* editor = nullptr;

@@ -65,7 +65,7 @@ protected:
     }
     pane = std::make_unique<KVOutputDialog>(host);
     ASSERT_TRUE(pane->createPane(parent, 0, 300, 400, 150));
-    ASSERT_NE(pane->listControl(), nullptr);
+    ASSERT_NE(pane->scintillaWindow(), nullptr);
     ASSERT_EQ(pane->scale(25), 25);  // these tests are written for 96 DPI
     pane->setMinimumTop(100);
     pane->show();
@@ -98,7 +98,7 @@ protected:
   // What the text component tells its parent when the user double-clicks a line.
   void doubleClick(int line) {
     SCNotification notification = {};
-    notification.nmhdr.hwndFrom = pane->listControl();
+    notification.nmhdr.hwndFrom = pane->scintillaWindow();
     notification.nmhdr.idFrom = KVOutputDialog::kTextId;
     notification.nmhdr.code = SCN_DOUBLECLICK;
     notification.line = line;
@@ -126,7 +126,7 @@ TEST_F(OutputPaneTest, TextIsAppendedAndClearedButNotTyped) {
   pane->call(SCI_SETREADONLY, 0);  // the component offers no undo while read-only
   EXPECT_EQ(pane->call(SCI_CANUNDO), 0);
   pane->call(SCI_SETREADONLY, 1);
-  SendMessageW(pane->listControl(), WM_CHAR, 'x', 0);
+  SendMessageW(pane->scintillaWindow(), WM_CHAR, 'x', 0);
   EXPECT_EQ(text(), "Searching for \"kv\"\r\nmain.js(3): kv.fs\r\n");
   pane->clear();
   EXPECT_EQ(text(), "");
@@ -197,9 +197,9 @@ TEST_F(OutputPaneTest, CloseButtonHidesThePane) {
 }
 
 TEST_F(OutputPaneTest, EscapeInTheTextHidesThePane) {
-  SetFocus(pane->listControl());
-  SendMessageW(pane->listControl(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-  SendMessageW(pane->listControl(), WM_CHAR, 27, 0x00010001);
+  SetFocus(pane->scintillaWindow());
+  SendMessageW(pane->scintillaWindow(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  SendMessageW(pane->scintillaWindow(), WM_CHAR, 27, 0x00010001);
   EXPECT_FALSE(pane->visible);
   EXPECT_FALSE(IsWindowVisible(pane->window));
   EXPECT_EQ(host.calls, std::vector<std::string>{"relayout"});
