@@ -3,6 +3,7 @@
 #include "common/PathName.h"
 #include "common/Text.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -269,44 +270,53 @@ ProjectItem* KVProject::AddFile(const std::string& sourcePath, ProjectItemType t
   return items.back().get();
 }
 
-bool KVProject::RenameItem(ProjectItem& item, const std::string& newText) {
-  if (newText.empty()) return false;
-  std::string newFileName;
-  switch (item.type) {
-    case ProjectItemType::SourceFile:
-      newFileName = kvtext::EndsWithNoCase(newText, ".js") ? newText : newText + ".js";
-      break;
-    case ProjectItemType::DialogWindow:
-      newFileName = newText + ".win";
-      break;
+std::string KVProject::RenamedFileName(ProjectItemType type, const std::string& newText) {
+  switch (type) {
+    case ProjectItemType::SourceFile: return kvtext::EndsWithNoCase(newText, ".js") ? newText : newText + ".js";
+    case ProjectItemType::DialogWindow: return newText + ".win";
     case ProjectItemType::ExternalLibrary: {
       // The label shows "name.dll" while the file is the declaration file "name.ext".
       std::string stem = newText;
-      if (kvtext::EndsWithNoCase(stem, ".dll") || kvtext::EndsWithNoCase(stem, ".ext")) {
-        stem.resize(stem.size() - 4);
-      }
-      if (stem.empty()) return false;
-      newFileName = stem + ".ext";
-      break;
+      if (kvtext::EndsWithNoCase(stem, ".dll") || kvtext::EndsWithNoCase(stem, ".ext")) stem.resize(stem.size() - 4);
+      return stem + ".ext";
     }
-    case ProjectItemType::Bitmap:
-      newFileName = kvtext::EndsWithNoCase(newText, ".bmp") ? newText : newText + ".bmp";
-      break;
+    case ProjectItemType::Bitmap: return kvtext::EndsWithNoCase(newText, ".bmp") ? newText : newText + ".bmp";
     case ProjectItemType::VersionInfo:
-    case ProjectItemType::Icon:
-      return false;
+    case ProjectItemType::Icon: break;
   }
+  return newText;
+}
+
+std::string KVProject::RenameRefusal(const ProjectItem& item, const std::string& newText) const {
+  const bool blank = newText.find_first_not_of(' ') == std::string::npos;
+  const std::string fileName = RenamedFileName(item.type, newText);
+  const std::string stem = fileName.substr(0, fileName.rfind('.'));
+  if (blank || stem.empty() || !IsSafeFileName(fileName)) {
+    return "The name \"" + newText + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
+           "\"..\". Please try a different name.";
+  }
+  // The typed text is quoted where it is refused itself; the file name where only the
+  // extension the model adds makes it one Windows will not take.
+  if (std::string refusal = kvnames::Refusal(newText); !refusal.empty()) return refusal;
+  if (std::string refusal = kvnames::Refusal(fileName); !refusal.empty()) return refusal;
+  const std::string displayName = ProjectItem::DisplayNameFor(item.type, fileName);
+  if (kvtext::EqualsNoCase(displayName, item.displayName)) return {};
+  for (const auto& other : items) {
+    if (other.get() != &item && other->type == item.type && kvtext::EqualsNoCase(other->displayName, displayName)) {
+      return "A file named " + fileName + " already exists in the project.";
+    }
+  }
+  return {};
+}
+
+bool KVProject::RenameItem(ProjectItem& item, const std::string& newText) {
+  if (item.type == ProjectItemType::VersionInfo || item.type == ProjectItemType::Icon) return false;
+  if (!RenameRefusal(item, newText).empty()) return false;
+  const std::string newFileName = RenamedFileName(item.type, newText);
   // The display name is what loading the renamed file would show, so tabs still match it
   // after the project is reopened.
   const std::string newDisplayName = ProjectItem::DisplayNameFor(item.type, newFileName);
   if (kvtext::EqualsNoCase(newDisplayName, item.displayName)) return true;
-  if (!IsSafeFileName(newFileName)) return false;
-  for (const auto& other : items) {
-    if (other.get() != &item && other->type == item.type &&
-        kvtext::EqualsNoCase(other->displayName, newDisplayName)) {
-      return false;
-    }
-  }
   if (!kvplatform::MoveFileTo(item.directory + item.fileName, item.directory + newFileName)) {
     return false;
   }

@@ -38,6 +38,12 @@ public:
 
   // Renames an item and its file. Version information and the icon keep their names.
   bool RenameItem(ProjectItem& item, const std::string& newText);
+  // The file name renaming an item of the kind to newText gives it: the kind's extension added
+  // where the text lacks it, a library's ".dll" or ".ext" replaced by ".ext".
+  static std::string RenamedFileName(ProjectItemType type, const std::string& newText);
+  // Why RenameItem refuses newText for the item (an unsafe name, or one another item of its
+  // kind has), in words for the user; empty when it may try.
+  std::string RenameRefusal(const ProjectItem& item, const std::string& newText) const;
 
   // Forgets the item; its file stays on disk.
   void RemoveItem(const ProjectItem* item);

@@ -38,10 +38,6 @@ struct KVProjectTreeRequests {
   std::function<void(DocumentRecord*)> renamed;
 };
 
-// Why the project cannot rename the item to text (an unsafe name, or one another item of its
-// kind has), or empty when it can try.
-std::string TreeRenameRefusal(const KVProject& project, const ProjectItem& item, const std::string& text);
-
 class KVProjectTree : public KVDialog {
 public:
   static constexpr int kTreeViewId = 101;

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "common/Text.h"
 #include "platform/Platform.h"
 #include "platform/win32/SystemReason.h"
-#include "project/FileNameRule.h"
 #include "project/Project.h"
 #include "project/ProjectTree.h"
 
@@ -38,46 +36,10 @@ std::vector<MenuEntry> EntriesFor(NodeKind kind) {
   return {};
 }
 
-// The file name a rename to text gives the item, as the project model forms it.
-std::string RenamedFileName(ProjectItemType type, const std::string& text) {
-  switch (type) {
-    case ProjectItemType::SourceFile: return kvtext::EndsWithNoCase(text, ".js") ? text : text + ".js";
-    case ProjectItemType::DialogWindow: return text + ".win";
-    case ProjectItemType::ExternalLibrary: {
-      std::string stem = text;
-      if (kvtext::EndsWithNoCase(stem, ".dll") || kvtext::EndsWithNoCase(stem, ".ext")) stem.resize(stem.size() - 4);
-      return stem + ".ext";
-    }
-    case ProjectItemType::Bitmap: return kvtext::EndsWithNoCase(text, ".bmp") ? text : text + ".bmp";
-    default: return text;
-  }
-}
 
 
 }  // namespace
 
-// Why the model cannot rename the item to text, or empty when it can try.
-std::string TreeRenameRefusal(const KVProject& project, const ProjectItem& item, const std::string& text) {
-  const bool blank = text.find_first_not_of(' ') == std::string::npos;
-  const std::string fileName = RenamedFileName(item.type, text);
-  const std::string stem = fileName.substr(0, fileName.rfind('.'));
-  if (blank || stem.empty() || !IsSafeFileName(fileName)) {
-    return "The name \"" + text + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
-           "\"..\". Please try a different name.";
-  }
-  // The typed text is quoted where it is refused itself; the file name where only the
-  // extension the model adds makes it one Windows will not take.
-  if (std::string refusal = kvnames::Refusal(text); !refusal.empty()) return refusal;
-  if (std::string refusal = kvnames::Refusal(fileName); !refusal.empty()) return refusal;
-  const std::string displayName = ProjectItem::DisplayNameFor(item.type, fileName);
-  if (kvtext::EqualsNoCase(displayName, item.displayName)) return {};
-  for (const auto& other : project.Items()) {
-    if (other.get() != &item && other->type == item.type && kvtext::EqualsNoCase(other->displayName, displayName)) {
-      return "A file named " + fileName + " already exists in the project.";
-    }
-  }
-  return {};
-}
 
 void KVProjectTree::showContextMenu(HTREEITEM node, POINT screen, bool fromKeyboard) {
   NodeKind kind = NodeKind::None;
@@ -210,7 +172,7 @@ void KVProjectTree::removeFile(DocumentRecord* record, bool deleteFile) {
 
 bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) {
   if (!project) return false;
-  const std::string refusal = TreeRenameRefusal(*project, *record->item, text);
+  const std::string refusal = project->RenameRefusal(*record->item, text);
   if (!refusal.empty()) {
     tellLater(refusal);
     return false;
@@ -219,7 +181,7 @@ bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) 
   SetLastError(0);
   if (!project->RenameItem(*record->item, text)) {
     const std::string why = kvplatform::SystemReason(GetLastError());
-    tellLater(oldFileName + " could not be renamed to " + RenamedFileName(record->kind(), text) +
+    tellLater(oldFileName + " could not be renamed to " + KVProject::RenamedFileName(record->kind(), text) +
               (why.empty() ? "." : ": " + why));
     return false;
   }

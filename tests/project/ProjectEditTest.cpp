@@ -174,6 +174,33 @@ TEST_F(ProjectEdit, RenameItemRefusesWithoutTouchingFiles) {
   EXPECT_EQ(main.fileName, "about.js");
 }
 
+// The project tree shows these words as they are, so each refusal names what is wrong, and
+// RenameItem refuses every name they refuse.
+TEST_F(ProjectEdit, RenameRefusalSaysWhyAndRenameItemKeepsToIt) {
+  struct Case {
+    const char* item;
+    const char* newText;
+    const char* refusalStart;  // empty: the rename may go ahead
+  };
+  const Case cases[] = {
+      {"mainWin", "MAINWIN", ""},
+      {"mainWin", "   ", "The name \"   \" cannot be used"},
+      {"mainWin", "sub/x", "The name \"sub/x\" cannot be used"},
+      {"net.dll", ".dll", "The name \".dll\" cannot be used"},
+      {"mainWin", "About", "A file named About.win already exists in the project."},
+      {"mainWin", "CON", "The name \"CON\" cannot be used: Windows reserves"},
+      {"main.js", "nul", "The name \"nul\" cannot be used: Windows reserves"},
+  };
+  for (const Case& c : cases) {
+    ProjectItem& item = ItemNamed(c.item);
+    const std::string refusal = project.RenameRefusal(item, c.newText);
+    EXPECT_EQ(refusal.rfind(c.refusalStart, 0), 0u) << c.newText << ": " << refusal;
+    if (*c.refusalStart == '\0') continue;
+    EXPECT_FALSE(project.RenameItem(item, c.newText)) << c.newText;
+    EXPECT_TRUE(ProjectFolder::Exists(item.Path())) << c.newText;
+  }
+}
+
 TEST_F(ProjectEdit, RemoveAndClearLeaveFilesOnDisk) {
   ProjectItem& main = ItemNamed("main.js");
   const std::string path = main.Path();
