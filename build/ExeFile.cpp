@@ -9,15 +9,15 @@
 
 #include "build/OutputFile.h"
 #include "common/ByteIO.h"
+#include "pe/ImageMove.h"
 #include "platform/Platform.h"
 
 namespace {
 
 using kvpe::kCertificateDirectory;
+using kvpe::RoundUp;
 using kvpe::kDataDirectorySize;
 using kvpe::kDebugDirectory;
-using kvpe::kDebugEntrySize;
-using kvpe::kDebugPointerToRawDataAt;
 using kvpe::kMaxSections;
 using kvpe::kNumberOfSectionsAt;
 using kvpe::kPointerToSymbolTableAt;
@@ -34,11 +34,6 @@ constexpr std::uint64_t kU32Max = kvpe::kMax32;
 constexpr std::uint64_t kMaxAlignment = 0x10000;
 
 using File = kvplatform::UniqueFile;
-
-std::uint64_t RoundUp(std::uint64_t value, std::uint64_t alignment) {
-  const std::uint64_t rest = value % alignment;
-  return rest == 0 ? value : value + alignment - rest;
-}
 
 bool IsPowerOfTwo(std::uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -81,10 +76,9 @@ struct KVExeFile::AppendPlan {
   std::uint64_t outputLength = 0;
   SectionHeader added;
   // The certificate table's file offset in the output (0: none, or unchanged).
-  std::uint64_t certificates = 0;
-  // Debug entries whose data moves: where each entry's PointerToRawData lies in the output,
-  // and its new value.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> debugPointers;
+  std::uint32_t certificates = 0;
+  // The debug entries' file offsets that follow the moved data, in the output.
+  std::vector<kvpe::FieldPatch> debugPointers;
 };
 
 bool KVExeFile::Plan(std::uint64_t inputLength, std::uint64_t payloadLength, AppendPlan& plan) const {
@@ -154,42 +148,22 @@ bool KVExeFile::HeaderRoomIsFree(FILE* input, std::uint64_t inputLength, const A
 // section's raw data, or an offset that would pass 32 bits).
 bool KVExeFile::PlanMovedOffsets(FILE* input, std::uint64_t inputLength, AppendPlan& plan) const {
   if (plan.shift == 0) return true;
+  kvpe::ImageMove move;
+  move.fileFrom = plan.rawStart;
+  move.fileDelta = plan.shift;
   const std::vector<kvpe::DataDirectory>& directories = headers.Directories();
   if (directories.size() > kCertificateDirectory) {
-    const kvpe::DataDirectory& certificates = directories[kCertificateDirectory];
-    if (certificates.rva != 0 && certificates.rva >= plan.rawStart) {
-      plan.certificates = certificates.rva + plan.shift;
-      if (plan.certificates > kU32Max) return false;
-    }
+    std::uint32_t certificates = directories[kCertificateDirectory].rva;
+    if (!kvpe::FollowFileMove(certificates, move)) return false;
+    if (certificates != directories[kCertificateDirectory].rva) plan.certificates = certificates;
   }
   if (directories.size() <= kDebugDirectory) return true;
-  const kvpe::DataDirectory& debug = directories[kDebugDirectory];
-  if (debug.rva == 0 || debug.size < kDebugEntrySize) return true;
-  std::uint64_t directoryAt = 0;
-  bool found = false;
-  for (const SectionHeader& section : Sections()) {
-    if (debug.rva >= section.virtualAddress && debug.rva - section.virtualAddress < section.sizeOfRawData) {
-      const std::uint64_t offset = debug.rva - section.virtualAddress;
-      if (debug.size > section.sizeOfRawData - offset) return false;
-      directoryAt = section.pointerToRawData + offset;
-      found = true;
-      break;
-    }
-  }
-  if (!found) return false;
-  std::string entries;
-  const std::uint64_t count = debug.size / kDebugEntrySize;
-  if (!kvplatform::ReadAt(input, inputLength, directoryAt, count * kDebugEntrySize, entries)) return false;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = i * kDebugEntrySize + kDebugPointerToRawDataAt;
-    kvbytes::ByteReader reader(entries);
-    std::uint32_t pointer = 0;
-    if (!reader.seek(at) || !reader.u32(pointer)) return false;
-    if (pointer == 0 || pointer < plan.rawStart) continue;
-    if (pointer + plan.shift > kU32Max) return false;
-    plan.debugPointers.emplace_back(directoryAt + plan.shift + at, static_cast<std::uint32_t>(pointer + plan.shift));
-  }
-  return true;
+  return kvpe::DebugEntryPatches(
+      Sections(), directories[kDebugDirectory],
+      [&](std::uint64_t at, std::uint64_t count, std::string& out) {
+        return kvplatform::ReadAt(input, inputLength, at, count, out);
+      },
+      move, plan.debugPointers);
 }
 
 std::string KVExeFile::AppendedHeaders(const AppendPlan& plan, std::uint64_t inputLength) const {
@@ -206,7 +180,7 @@ std::string KVExeFile::AppendedHeaders(const AppendPlan& plan, std::uint64_t inp
   kvbytes::SetU32(out, optionalAt + kSizeOfImageAt, static_cast<std::uint32_t>(plan.sizeOfImage));
   if (plan.certificates != 0) {
     const std::uint64_t certificatesAt = headers.DirectoriesAt() - headers.NtAt() + kCertificateDirectory * kDataDirectorySize;
-    kvbytes::SetU32(out, certificatesAt, static_cast<std::uint32_t>(plan.certificates));
+    kvbytes::SetU32(out, certificatesAt, plan.certificates);
   }
   if (headers.Optional().sizeOfHeaders < plan.headersNeeded) {
     kvbytes::SetU32(out, optionalAt + kSizeOfHeadersAt, static_cast<std::uint32_t>(plan.room));
@@ -252,10 +226,10 @@ bool KVExeFile::AppendSection(const std::string& outputPath, const std::string& 
       !output.PadTo(plan.outputLength)) {
     return false;
   }
-  for (const auto& [at, pointer] : plan.debugPointers) {
+  for (const kvpe::FieldPatch& patch : plan.debugPointers) {
     std::string value;
-    kvbytes::PutU32(value, pointer);
-    if (!output.WriteAt(at, value)) return false;
+    kvbytes::PutU32(value, patch.value);
+    if (!output.WriteAt(patch.at, value)) return false;
   }
   return output.Commit();
 }
