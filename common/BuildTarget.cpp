@@ -1,11 +1,5 @@
 #include "common/BuildTarget.h"
 
-const BuildTargetRow kBuildTargets[3] = {
-    {BuildTarget::Windows32, "Windows 32", "win32", 2, false, TargetOutput::WindowsExecutable},
-    {BuildTarget::Windows64, "Windows 64", "win64", 1, true, TargetOutput::WindowsExecutable},
-    {BuildTarget::MacOS, "macOS", "macos", 3, false, TargetOutput::Bundle},
-};
-
 const BuildTargetRow* FindBuildTarget(std::int32_t code) {
   for (const BuildTargetRow& row : kBuildTargets) {
     if (static_cast<std::int32_t>(row.target) == code) return &row;

@@ -29,7 +29,11 @@ struct BuildTargetRow {
 };
 
 // The targets in the order the target selector lists them.
-extern const BuildTargetRow kBuildTargets[3];
+inline constexpr BuildTargetRow kBuildTargets[] = {
+    {BuildTarget::Windows32, "Windows 32", "win32", 2, false, TargetOutput::WindowsExecutable},
+    {BuildTarget::Windows64, "Windows 64", "win64", 1, true, TargetOutput::WindowsExecutable},
+    {BuildTarget::MacOS, "macOS", "macos", 3, false, TargetOutput::Bundle},
+};
 
 // The row of an Engine value; null for a value no target has.
 const BuildTargetRow* FindBuildTarget(std::int32_t code);
