@@ -130,16 +130,21 @@ bool KVIconFile::ImageBytes(std::uint32_t index, std::string& out) const {
   return kvplatform::ReadAt(file.get(), length, entries[index].offset, entries[index].bytesInImage, out);
 }
 
+bool KVIconFile::WithinIconSize(std::uint32_t index) const {
+  if (index >= images.size()) return false;
+  const KVIconImage& image = images[index];
+  return !image.isPng || (image.width > 0 && image.height > 0 && image.width <= kLargestIconSide &&
+                          image.height <= kLargestIconSide);
+}
+
 bool KVIconFile::DecodeImage(std::uint32_t index, KVPixels& out) const {
   out = KVPixels{};
   std::string bytes;
   if (!ImageBytes(index, bytes)) return false;
   if (!IsPng(bytes)) return DecodeIconBitmap(bytes, entries[index].height, out);
 
+  if (!WithinIconSize(index)) return false;
   const KVIconImage& image = images[index];
-  if (image.width <= 0 || image.height <= 0 || image.width > kLargestIconSide || image.height > kLargestIconSide) {
-    return false;
-  }
   KVPixels decoded;
   // The file may have changed since Load: the stream must still be the size Load saw.
   if (!kvplatform::DecodePng(bytes, decoded) || decoded.width != static_cast<std::uint32_t>(image.width) ||

@@ -52,6 +52,10 @@ public:
   // The stored bytes of one image, read again from the file.
   bool ImageBytes(std::uint32_t index, std::string& out) const;
 
+  // False for a PNG image whose header claims more than 256 pixels a side (or none): the
+  // directory cannot describe it, and decoding it would only cost memory.
+  bool WithinIconSize(std::uint32_t index) const;
+
   // Decodes a bitmap or PNG image into out. False, out left empty, for an image that cannot
   // be decoded or a PNG image larger than 256 pixels a side.
   bool DecodeImage(std::uint32_t index, KVPixels& out) const;

@@ -114,12 +114,7 @@ bool KVWindowEditor::pasteText(const std::string& text) {
     for (std::size_t i = before; i < model.controls.size();) {
       KVControlRecord& control = model.controls[i];
       // A name already in the window would leave the program one of the two controls only.
-      if (!names.insert(control.name).second) {
-        control.name = control.kind + std::to_string(control.id);
-        for (int n = 2; !names.insert(control.name).second; ++n) {
-          control.name = control.kind + std::to_string(control.id) + "_" + std::to_string(n);
-        }
-      }
+      if (!names.insert(control.name).second) control.name = FreeName(names, control.kind, control.id);
       if (createControl(control, true)) {
         ++created;
         ++i;

@@ -11,11 +11,13 @@
 
 namespace {
 
-constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;  // 0x54000000 with WS_TABSTOP off
 constexpr DWORD kDesignStyle = WS_CHILD | WS_DISABLED;                  // 0x48000000
 // Bits that would take a preview out of the surface: a child cannot also be a pop-up, nor be
 // minimized or maximized. The model keeps them; only the preview goes without.
 constexpr DWORD kNotOnSurface = WS_POPUP | WS_MINIMIZE | WS_MAXIMIZE;
+// A top-level window's low word is the dialog manager's (DS_*): DS_SETFONT would have it read
+// a font the surface's template does not hold. The file keeps them; the surface goes without.
+constexpr DWORD kDialogBits = 0xFFFF;
 
 struct KindClass {
   const char* kind;
@@ -47,7 +49,7 @@ HTREEITEM AddTreeItem(HWND tree, HTREEITEM parentItem, const wchar_t* text) {
 }  // namespace
 
 DWORD KVWindowEditor::DesignWindowStyle(const KVControlRecord& window) {
-  return (static_cast<DWORD>(window.style) & ~kNotOnSurface) | kDesignStyle;
+  return (static_cast<DWORD>(window.style) & ~(kNotOnSurface | kDialogBits)) | kDesignStyle;
 }
 
 HFONT KVWindowEditor::makeFont(const std::string& fontData) {
@@ -168,16 +170,15 @@ void KVWindowEditor::applyRecord(KVControlRecord* record) {
   } else {
     HWND control = static_cast<HWND>(record->platformWindow);
     if (!control) return;
-    if (record->kind == "combo") {
-      // A combo box takes its style only when it is made, so it is made again.
+    if (record->kind == "combo" || record->kind == "edit") {
+      // Combo boxes and edits read their style (drop-down list, multiline, password) only when
+      // they are made, so they are made again, as opening the file makes them.
       DestroyWindow(control);
       record->platformWindow = nullptr;
-      const DWORD style = (static_cast<DWORD>(record->style) & ~kNotOnSurface) | kChildStyle;
-      control = CreateWindowExW(static_cast<DWORD>(record->exStyle), L"ComboBox", L"", style, record->x,
-                                record->y + menuOffset, record->width, record->height, design.window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(record->id)), instance, nullptr);
+      control = createControl(*record, false);
       if (!control) return;
-      record->platformWindow = control;
+      // A new child goes to the bottom; the selection stays on top for the hit tests.
+      if (record == selected) SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
       SetWindowLongPtrW(control, GWL_STYLE,
                         static_cast<LONG_PTR>((static_cast<DWORD>(record->style) & ~kNotOnSurface) | WS_CHILD));
@@ -251,6 +252,12 @@ constexpr NewControl kNewControls[] = {
 
 }  // namespace
 
+std::string KVWindowEditor::FreeName(std::set<std::string>& taken, const std::string& kind, std::int32_t id) {
+  std::string name = kind + std::to_string(id);
+  for (int n = 2; !taken.insert(name).second; ++n) name = kind + std::to_string(id) + "_" + std::to_string(n);
+  return name;
+}
+
 bool KVWindowEditor::addControl(int command, POINT point) {
   const NewControl* kind = nullptr;
   for (const NewControl& entry : kNewControls) {
@@ -272,7 +279,9 @@ bool KVWindowEditor::addControl(int command, POINT point) {
   record.width = kind->width;
   record.height = kind->height;
   record.id = model.idInUse.AllocateFree();
-  record.name = record.kind + std::to_string(record.id);
+  std::set<std::string> names;
+  for (const KVControlRecord& control : model.controls) names.insert(control.name);
+  record.name = FreeName(names, record.kind, record.id);
   if (!createControl(record, false)) {
     model.idInUse.Release(record.id);
     return false;
@@ -287,5 +296,6 @@ bool KVWindowEditor::addControl(int command, POINT point) {
     model.controls.push_back(std::move(record));
   }
   markModified();
+  select(&model.controls.back());
   return true;
 }

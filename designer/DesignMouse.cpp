@@ -161,9 +161,16 @@ void KVWindowEditor::onMouseMove(POINT point) {
     if (MovesTop(dragMode)) dragRect.top = std::min<LONG>(dragRect.top + dy, dragRect.bottom);
     if (MovesBottom(dragMode)) dragRect.bottom = std::max<LONG>(dragRect.bottom + dy, dragRect.top);
   }
+  const bool forWindow = selected == &model.window;
+  if (forWindow) {
+    // The window keeps its frame and menu bar: its client area below the bar can only empty.
+    const RECT frame = outerRect(0, 0);
+    dragRect.right = std::max<LONG>(dragRect.right, dragRect.left + (frame.right - frame.left));
+    dragRect.bottom = std::max<LONG>(dragRect.bottom, dragRect.top + (frame.bottom - frame.top) + menuOffset);
+  }
   drawDragRect();
   moved = true;
-  showStatus(dragRect, selected == &model.window);
+  showStatus(forWindow ? windowClientOf(dragRect) : dragRect, forWindow);
 }
 
 bool KVWindowEditor::setCursor() {
@@ -251,6 +258,8 @@ void KVWindowEditor::showGrid() {
   if (!selected) return;
   grid.currentDesigner = this;
   grid.show(selected);
+  // Asked for again, it comes out from under whatever covers it; the keyboard stays here.
+  if (grid.visible) SetWindowPos(grid.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void KVWindowEditor::onRightDown(POINT point) {

@@ -1,10 +1,9 @@
 #include "designer/MenuEditor.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/Text.h"
-#include "designer/MenuLine.h"
-#include "designer/WinFile.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -20,16 +19,6 @@ std::wstring Wide(const std::string& text) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-// The longest command line an item could take: the largest id the table hands out.
-bool CommandFits(const KVMenuItem& item, std::string& problem) {
-  KVMenuItem probe = item;
-  probe.id = 10099;
-  std::string line;
-  if (item.kind == MenuItemKind::Submenu) return kvwinfile::FormatSubmenu(probe, line, problem);
-  if (item.kind == MenuItemKind::Command) return kvwinfile::FormatCommand(probe, line, problem);
-  return true;
-}
-
 std::string Capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text + ".";
@@ -37,7 +26,7 @@ std::string Capitalised(std::string text) {
 
 }  // namespace
 
-KVMenuEditor::KVMenuEditor(KVMenuItem& menuRoot) : menuRoot(menuRoot) {}
+KVMenuEditor::KVMenuEditor(KVMenuItem& menuRoot) : menuRoot(menuRoot), model(menuRoot) {}
 
 KVMenuEditor::~KVMenuEditor() = default;
 
@@ -46,13 +35,26 @@ INT_PTR KVMenuEditor::run(HWND owner) {
   return result == 1 ? 1 : 2;
 }
 
-KVMenuItem* KVMenuEditor::itemOf(HTREEITEM node) const {
-  if (!node || node == rootNode) return nullptr;
+KVMenuModel::Node* KVMenuEditor::nodeOf(HTREEITEM node) const {
+  if (!node) return nullptr;
   TVITEMW item = {};
   item.mask = TVIF_PARAM | TVIF_HANDLE;
   item.hItem = node;
   if (!TreeView_GetItem(tree, &item)) return nullptr;
-  return reinterpret_cast<KVMenuItem*>(item.lParam);
+  return reinterpret_cast<Node*>(item.lParam);
+}
+
+KVMenuItem* KVMenuEditor::itemOf(HTREEITEM node) const {
+  Node* shown = nodeOf(node);
+  return shown && shown != &model.Root() ? &shown->item : nullptr;
+}
+
+HTREEITEM KVMenuEditor::findNode(HTREEITEM from, const Node* wanted) const {
+  if (nodeOf(from) == wanted) return from;
+  for (HTREEITEM child = TreeView_GetChild(tree, from); child; child = TreeView_GetNextSibling(tree, child)) {
+    if (const HTREEITEM found = findNode(child, wanted)) return found;
+  }
+  return nullptr;
 }
 
 void KVMenuEditor::onInitDialog() {
@@ -60,8 +62,8 @@ void KVMenuEditor::onInitDialog() {
   createControls();
   fillAccelerators();
   createImages();
-  rootNode = insertNode(TVI_ROOT, TVI_LAST, nullptr);
-  copyLevel(menuRoot, rootNode);
+  rootNode = insertNode(TVI_ROOT, TVI_LAST, model.Root());
+  for (const auto& child : model.Root().Children()) insertSubtree(rootNode, TVI_LAST, *child, {});
   TreeView_Expand(tree, rootNode, TVE_EXPAND);
   syncImage(rootNode);
   selectNode(rootNode);
@@ -189,56 +191,35 @@ void KVMenuEditor::createImages() {
   TreeView_SetImageList(tree, images.get(), TVSIL_NORMAL);
 }
 
-HTREEITEM KVMenuEditor::insertNode(HTREEITEM parent, HTREEITEM after, KVMenuItem* item) {
-  std::string text = "Menu";
-  int image = kClosedFolderImage;
-  if (item) {
-    text = item->kind == MenuItemKind::Separator ? kSeparatorText : item->text;
-    image = item->kind == MenuItemKind::Submenu ? kClosedFolderImage : kItemImage;
-  }
-  const std::wstring label = Wide(text);
+HTREEITEM KVMenuEditor::insertNode(HTREEITEM parent, HTREEITEM after, Node& node) {
+  const bool root = &node == &model.Root();
+  const std::wstring label = Wide(root ? "Menu" : KVMenuModel::Label(node.item));
+  const int image = root || node.item.kind == MenuItemKind::Submenu ? kClosedFolderImage : kItemImage;
   TVINSERTSTRUCTW insert = {};
   insert.hParent = parent;
   insert.hInsertAfter = after;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   insert.item.pszText = const_cast<wchar_t*>(label.c_str());
-  insert.item.lParam = reinterpret_cast<LPARAM>(item);
+  insert.item.lParam = reinterpret_cast<LPARAM>(&node);
   insert.item.iImage = image;
   insert.item.iSelectedImage = image;
   return TreeView_InsertItem(tree, &insert);
 }
 
-void KVMenuEditor::copyLevel(const KVMenuItem& level, HTREEITEM parent) {
-  for (const KVMenuItem& child : level.children) {
-    auto copy = std::make_unique<KVMenuItem>();
-    copy->kind = child.kind;
-    copy->text = child.text;
-    copy->handler = child.handler;
-    copy->accelKey = child.accelKey;
-    copy->ctrl = child.ctrl;
-    copy->shift = child.shift;
-    copy->alt = child.alt;
-    copy->fourthFlag = child.fourthFlag;
-    const HTREEITEM node = insertNode(parent, TVI_LAST, copy.get());
-    items.push_back(std::move(copy));
-    if (child.kind == MenuItemKind::Submenu) {
-      copyLevel(child, node);
-      TreeView_Expand(tree, node, TVE_EXPAND);
-      syncImage(node);
-    }
-  }
+HTREEITEM KVMenuEditor::insertSubtree(HTREEITEM parent, HTREEITEM after, Node& node,
+                                      const std::set<const Node*>& collapsed) {
+  const HTREEITEM shown = insertNode(parent, after, node);
+  for (const auto& child : node.Children()) insertSubtree(shown, TVI_LAST, *child, collapsed);
+  if (node.item.kind == MenuItemKind::Submenu && !collapsed.count(&node)) TreeView_Expand(tree, shown, TVE_EXPAND);
+  syncImage(shown);
+  return shown;
 }
 
-// Copies a node and its subtree under parent after the given sibling; the copies carry the
-// same items. Copied submenus open as their originals were.
-HTREEITEM KVMenuEditor::copyNode(HTREEITEM from, HTREEITEM parent, HTREEITEM after) {
-  const HTREEITEM node = insertNode(parent, after, itemOf(from));
-  for (HTREEITEM child = TreeView_GetChild(tree, from); child; child = TreeView_GetNextSibling(tree, child)) {
-    copyNode(child, node, TVI_LAST);
+void KVMenuEditor::collectCollapsed(HTREEITEM node, std::set<const Node*>& collapsed) const {
+  if (!(TreeView_GetItemState(tree, node, TVIS_EXPANDED) & TVIS_EXPANDED)) collapsed.insert(nodeOf(node));
+  for (HTREEITEM child = TreeView_GetChild(tree, node); child; child = TreeView_GetNextSibling(tree, child)) {
+    collectCollapsed(child, collapsed);
   }
-  if (TreeView_GetItemState(tree, from, TVIS_EXPANDED) & TVIS_EXPANDED) TreeView_Expand(tree, node, TVE_EXPAND);
-  syncImage(node);
-  return node;
 }
 
 void KVMenuEditor::syncImage(HTREEITEM node) {
@@ -290,22 +271,24 @@ void KVMenuEditor::selectNode(HTREEITEM node) {
 }
 
 std::vector<KVMenuEditor::Action> KVMenuEditor::actionsFor(HTREEITEM node) const {
-  if (node == rootNode) return {kAddSubmenu};
-  const KVMenuItem* item = itemOf(node);
-  if (!item) return {};
-  switch (item->kind) {
-    case MenuItemKind::Separator: return {kDelete};
-    case MenuItemKind::Command: return {kRename, kDelete};
-    case MenuItemKind::Submenu: return {kRename, kAddSubmenu, kAddMenuItem, kAddSeparator, kDelete};
+  const Node* shown = nodeOf(node);
+  if (!shown) return {};
+  std::vector<Action> actions;
+  if (model.CanRename(*shown)) actions.push_back(kRename);
+  const std::pair<MenuItemKind, Action> adds[] = {
+      {MenuItemKind::Submenu, kAddSubmenu}, {MenuItemKind::Command, kAddMenuItem}, {MenuItemKind::Separator, kAddSeparator}};
+  for (const auto& [kind, action] : adds) {
+    if (model.CanAdd(*shown, kind)) actions.push_back(action);
   }
-  return {};
+  if (model.CanRemove(*shown)) actions.push_back(kDelete);
+  return actions;
 }
 
 void KVMenuEditor::perform(Action action, HTREEITEM node) {
   switch (action) {
-    case kAddSubmenu: addItem(node, static_cast<int>(MenuItemKind::Submenu)); break;
-    case kAddMenuItem: addItem(node, static_cast<int>(MenuItemKind::Command)); break;
-    case kAddSeparator: addItem(node, static_cast<int>(MenuItemKind::Separator)); break;
+    case kAddSubmenu: addItem(node, MenuItemKind::Submenu); break;
+    case kAddMenuItem: addItem(node, MenuItemKind::Command); break;
+    case kAddSeparator: addItem(node, MenuItemKind::Separator); break;
     case kRename:
       SetFocus(tree);
       TreeView_EditLabel(tree, node);
@@ -315,69 +298,55 @@ void KVMenuEditor::perform(Action action, HTREEITEM node) {
   }
 }
 
-HTREEITEM KVMenuEditor::addItem(HTREEITEM parent, int kind) {
-  auto item = std::make_unique<KVMenuItem>();
-  item->kind = static_cast<MenuItemKind>(kind);
-  switch (item->kind) {
-    case MenuItemKind::Submenu: item->text = "Submenu"; break;
-    case MenuItemKind::Command:
-      item->text = "Menu Item";
-      item->fourthFlag = 1;
-      break;
-    case MenuItemKind::Separator: item->text = kSeparatorText; break;
+void KVMenuEditor::addItem(HTREEITEM parent, MenuItemKind kind) {
+  Node* into = nodeOf(parent);
+  if (!into) return;
+  std::string problem;
+  Node* added = model.Add(*into, kind, problem);
+  if (!added) {
+    refuse(problem);
+    return;
   }
-  const HTREEITEM node = insertNode(parent, TVI_LAST, item.get());
-  items.push_back(std::move(item));
+  const HTREEITEM node = insertNode(parent, TVI_LAST, *added);
   TreeView_Expand(tree, parent, TVE_EXPAND);
   syncImage(parent);
   selectNode(node);
-  return node;
 }
 
 void KVMenuEditor::deleteNode(HTREEITEM node) {
-  if (!node || node == rootNode) return;
-  HTREEITEM next = TreeView_GetNextSibling(tree, node);
-  if (!next) next = TreeView_GetPrevSibling(tree, node);
-  if (!next) next = TreeView_GetParent(tree, node);
-  if (!next) next = rootNode;
-  // The item copies stay with the dialog until it ends; only the nodes go.
+  Node* going = nodeOf(node);
+  if (!going || !model.CanRemove(*going)) return;
+  // The dragged node may be the one going, or inside it: its drop must not outlive it.
+  endDrag({}, false);
+  // The nodes go first, while every item they point at is still there.
   TreeView_DeleteItem(tree, node);
-  selectNode(next);
-}
-
-bool KVMenuEditor::inSubtree(HTREEITEM node, HTREEITEM top) const {
-  for (HTREEITEM at = node; at; at = TreeView_GetParent(tree, at)) {
-    if (at == top) return true;
-  }
-  return false;
+  const HTREEITEM next = findNode(rootNode, model.Delete(*going));
+  selectNode(next ? next : rootNode);
 }
 
 bool KVMenuEditor::dropNode(HTREEITEM dragged, HTREEITEM target, bool above) {
-  // Dropping a node inside itself would take the copy away with the original.
-  if (!dragged || !target || dragged == rootNode || target == rootNode || inSubtree(target, dragged)) return false;
-  const HTREEITEM parent = TreeView_GetParent(tree, target);
-  HTREEITEM after = target;
-  if (above) {
-    after = TreeView_GetPrevSibling(tree, target);
-    if (!after) after = TVI_FIRST;
+  Node* moving = nodeOf(dragged);
+  Node* beside = nodeOf(target);
+  // A release on the root or beside the tree's nodes drops nothing.
+  if (!moving || !beside || beside == &model.Root()) return false;
+  std::set<const Node*> collapsed;
+  collectCollapsed(dragged, collapsed);
+  std::string problem;
+  if (!model.Move(*moving, *beside, above, problem)) {
+    refuse(problem);
+    return false;
   }
-  const HTREEITEM moved = copyNode(dragged, parent, after);
+  // The moved subtree is shown at its new place before the old nodes go.
+  const HTREEITEM parent = TreeView_GetParent(tree, target);
+  const auto& siblings = moving->Parent()->Children();
+  HTREEITEM after = TVI_FIRST;
+  for (std::size_t i = 1; i < siblings.size(); ++i) {
+    if (siblings[i].get() == moving) after = findNode(parent, siblings[i - 1].get());
+  }
+  const HTREEITEM moved = insertSubtree(parent, after, *moving, collapsed);
   TreeView_DeleteItem(tree, dragged);
   selectNode(moved);
   return true;
-}
-
-void KVMenuEditor::rebuild(HTREEITEM node, KVMenuItem& into) {
-  for (HTREEITEM child = TreeView_GetChild(tree, node); child; child = TreeView_GetNextSibling(tree, child)) {
-    const KVMenuItem* item = itemOf(child);
-    if (!item) continue;
-    KVMenuItem copy = *item;
-    copy.children.clear();
-    copy.id = 0;
-    if (copy.kind == MenuItemKind::Command) copy.id = nextCommandId++;
-    if (copy.kind == MenuItemKind::Submenu) rebuild(child, copy);
-    into.children.push_back(std::move(copy));
-  }
 }
 
 void KVMenuEditor::onOk() {
@@ -385,9 +354,7 @@ void KVMenuEditor::onOk() {
     TreeView_EndEditLabelNow(tree, FALSE);
     return;
   }
-  menuRoot.children.clear();
-  nextCommandId = 100;
-  rebuild(rootNode, menuRoot);
+  menuRoot.children = model.NumberedItems();
   EndDialog(window, 1);
 }
 
@@ -408,13 +375,15 @@ void KVMenuEditor::showReason(const std::string& reason) {
   SetWindowTextW(reasonText, Wide(reason).c_str());
 }
 
+void KVMenuEditor::refuse(const std::string& problem) {
+  MessageBeep(MB_ICONWARNING);
+  showReason(Capitalised(problem));
+}
+
 void KVMenuEditor::onFunctionChange() {
   if (filling || !currentItem || currentItem->kind != MenuItemKind::Command) return;
-  KVMenuItem candidate = *currentItem;
-  candidate.handler = getWindowText(functionEdit);
   std::string problem;
-  if (CommandFits(candidate, problem)) {
-    currentItem->handler = candidate.handler;
+  if (KVMenuModel::SetHandler(*currentItem, getWindowText(functionEdit), problem)) {
     showReason("");
     return;
   }
@@ -426,13 +395,14 @@ void KVMenuEditor::onFunctionChange() {
   const int at = caret > 0 ? static_cast<int>(caret) - 1 : 0;
   SendMessageW(functionEdit, EM_SETSEL, static_cast<WPARAM>(at), at);
   filling = false;
-  MessageBeep(MB_ICONWARNING);
-  showReason(Capitalised(problem));
+  refuse(problem);
 }
 
 void KVMenuEditor::onCommand(WPARAM wParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
+  // The fields write into the command shown, never while they are being filled from it.
+  KVMenuItem* command = !filling && currentItem && currentItem->kind == MenuItemKind::Command ? currentItem : nullptr;
   switch (id) {
     case IDOK: onOk(); break;
     case IDCANCEL: onCancel(); break;
@@ -440,23 +410,23 @@ void KVMenuEditor::onCommand(WPARAM wParam) {
       if (code == EN_CHANGE) onFunctionChange();
       break;
     case kAcceleratorComboId:
-      if (code == CBN_SELCHANGE && currentItem && currentItem->kind == MenuItemKind::Command && !filling) {
+      if (code == CBN_SELCHANGE && command) {
         const LRESULT index = SendMessageW(acceleratorCombo, CB_GETCURSEL, 0, 0);
         wchar_t key[8] = {};
         if (index > 0 && SendMessageW(acceleratorCombo, CB_GETLBTEXTLEN, index, 0) < 8) {
           SendMessageW(acceleratorCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(key));
         }
-        currentItem->accelKey = kvtext::WideToUtf8(key);
+        command->accelKey = kvtext::WideToUtf8(key);
       }
       break;
     case kControlCheckId:
     case kShiftCheckId:
     case kAltCheckId:
-      if (code == BN_CLICKED && currentItem && currentItem->kind == MenuItemKind::Command && !filling) {
+      if (code == BN_CLICKED && command) {
         const int on = IsDlgButtonChecked(window, id) == BST_CHECKED ? 1 : 0;
-        if (id == kControlCheckId) currentItem->ctrl = on;
-        if (id == kShiftCheckId) currentItem->shift = on;
-        if (id == kAltCheckId) currentItem->alt = on;
+        if (id == kControlCheckId) command->ctrl = on;
+        if (id == kShiftCheckId) command->shift = on;
+        if (id == kAltCheckId) command->alt = on;
       }
       break;
     default: break;
@@ -487,22 +457,18 @@ void KVMenuEditor::showContextMenu(HTREEITEM node, POINT screen) {
 }
 
 bool KVMenuEditor::beginLabelEdit(HTREEITEM node) const {
-  const KVMenuItem* item = itemOf(node);
-  return item && item->kind != MenuItemKind::Separator;
+  const Node* shown = nodeOf(node);
+  return shown && model.CanRename(*shown);
 }
 
 bool KVMenuEditor::endLabelEdit(const NMTVDISPINFOW& info) {
-  KVMenuItem* item = itemOf(info.item.hItem);
-  if (!item || !info.item.pszText) return false;
-  KVMenuItem candidate = *item;
-  candidate.text = kvtext::WideToUtf8(info.item.pszText);
+  Node* renamed = nodeOf(info.item.hItem);
+  if (!renamed || !info.item.pszText) return false;
   std::string problem;
-  if (!CommandFits(candidate, problem)) {
-    MessageBeep(MB_ICONWARNING);
-    showReason(Capitalised(problem));
+  if (!model.Rename(*renamed, kvtext::WideToUtf8(info.item.pszText), problem)) {
+    refuse(problem);
     return false;
   }
-  item->text = candidate.text;
   return true;
 }
 
@@ -516,9 +482,9 @@ HTREEITEM KVMenuEditor::nodeAt(POINT client) const {
 
 void KVMenuEditor::beginDrag(const NMTREEVIEWW& drag) {
   const HTREEITEM node = drag.itemNew.hItem;
-  if (!node || node == rootNode) return;
   const KVMenuItem* item = itemOf(node);
-  const std::wstring text = Wide(item && item->kind != MenuItemKind::Separator ? item->text : kSeparatorText);
+  if (!item) return;
+  const std::wstring text = Wide(KVMenuModel::Label(*item));
   const kvwin::WindowDc screen(window);
   const kvwin::MemoryDc memory(screen.get());
   SIZE size = {};

@@ -1,6 +1,7 @@
 // KVMenuEditor: the modal "Menu Properties" dialog in which the menu bar of a designed
-// window is edited as a tree of submenus, commands and separators. It works on copies; only
-// OK replaces the menu root's items, with the command ids numbered afresh from 100.
+// window is edited as a tree of submenus, commands and separators. It edits a KVMenuModel of
+// copies, which its tree view shows node for node; only OK replaces the menu root's items,
+// with the command ids numbered afresh from 100.
 //
 // From the keyboard: the tree, the handler field, the accelerator, its three modifier boxes
 // and the buttons are in Tab order; F2 renames the selected node, Delete deletes it, and
@@ -10,14 +11,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/framework/Framework.h"
 #include "app/framework/Handles.h"
-
-struct KVMenuItem;
+#include "designer/MenuModel.h"
 
 class KVMenuEditor : public KVDialog {
 public:
@@ -31,7 +31,6 @@ public:
   static constexpr int kAltCheckId = 108;
   static constexpr int kReasonId = 109;
   static constexpr const wchar_t* kTitle = L"Menu Properties";
-  static constexpr const char* kSeparatorText = "---------------";
 
   // The context menus' commands, by what they do.
   enum Action { kNone, kAddSubmenu, kAddMenuItem, kAddSeparator, kRename, kDelete };
@@ -58,22 +57,25 @@ public:
   KVMenuItem* current() const { return currentItem; }
 
 private:
+  using Node = KVMenuModel::Node;
+
   void onInitDialog();
   void createControls();
   void layout();
   void fillAccelerators();
   void createImages();
-  HTREEITEM insertNode(HTREEITEM parent, HTREEITEM after, KVMenuItem* item);
-  void copyLevel(const KVMenuItem& level, HTREEITEM parent);
-  HTREEITEM copyNode(HTREEITEM from, HTREEITEM parent, HTREEITEM after);
+  Node* nodeOf(HTREEITEM node) const;
+  HTREEITEM findNode(HTREEITEM from, const Node* wanted) const;
+  HTREEITEM insertNode(HTREEITEM parent, HTREEITEM after, Node& node);
+  // Shows node and everything in it; its submenus open but for those collapsed.
+  HTREEITEM insertSubtree(HTREEITEM parent, HTREEITEM after, Node& node, const std::set<const Node*>& collapsed);
+  void collectCollapsed(HTREEITEM node, std::set<const Node*>& collapsed) const;
   void syncImage(HTREEITEM node);
   void showFields(HTREEITEM node);
   void enableFields(bool enable);
   void selectNode(HTREEITEM node);
-  HTREEITEM addItem(HTREEITEM parent, int kind);
+  void addItem(HTREEITEM parent, MenuItemKind kind);
   void deleteNode(HTREEITEM node);
-  bool inSubtree(HTREEITEM node, HTREEITEM top) const;
-  void rebuild(HTREEITEM node, KVMenuItem& into);
   void onOk();
   void onCancel();
   void onCommand(WPARAM wParam);
@@ -84,6 +86,8 @@ private:
   static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
   void showReason(const std::string& reason);
+  // Says why the model refused what was asked.
+  void refuse(const std::string& problem);
   bool beginLabelEdit(HTREEITEM node) const;
   bool endLabelEdit(const NMTVDISPINFOW& info);
   void beginDrag(const NMTREEVIEWW& drag);
@@ -92,8 +96,7 @@ private:
   HTREEITEM nodeAt(POINT client) const;
 
   KVMenuItem& menuRoot;
-  // Every item copy the tree's nodes point at; kept until the dialog ends.
-  std::vector<std::unique_ptr<KVMenuItem>> items;
+  KVMenuModel model;
   KVMenuItem* currentItem = nullptr;
   HWND tree = nullptr;
   HTREEITEM rootNode = nullptr;
@@ -101,7 +104,6 @@ private:
   HWND controlCheck = nullptr, shiftCheck = nullptr, altCheck = nullptr, reasonText = nullptr;
   kvwin::ImageList images;
   kvwin::ImageList dragImage;
-  int nextCommandId = 100;
   bool filling = false;
   bool dragging = false;
   HTREEITEM draggedNode = nullptr;

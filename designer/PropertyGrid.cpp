@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "common/Text.h"
 #include "designer/WinFile.h"
 
@@ -189,7 +191,9 @@ void KVPropertyGrid::updateValues(const KVControlRecord& record) {
 KVPropertyGrid::Group& KVPropertyGrid::addGroup(const std::string& name) {
   auto group = std::make_unique<Group>();
   group->name = name;
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW;
+  // SS_NOTIFY: without it a static control is transparent to hit-testing, and the clicks
+  // on the boxes and rows would go to the grid behind them.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_OWNERDRAW | SS_NOTIFY;
   group->header = CreateWindowExW(0, L"Static", kvtext::Utf8ToWide(name).c_str(), style, 0, 0, 0, 0, window,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), instance, nullptr);
   group->panel = CreateWindowExW(0, L"Static", L"", style, 0, 0, 0, 0, window,
@@ -265,14 +269,25 @@ void KVPropertyGrid::toggleGroup(Group& group) {
   InvalidateRect(group.header, nullptr, FALSE);
 }
 
+// Beside the frame's right edge, but kept on the work area of the frame's monitor: over a
+// maximised frame that edge is the screen's, and the close box would be off it.
 void KVPropertyGrid::placeFirstShow() {
   firstShow = false;
   RECT ownerRect = {};
   RECT own = {};
   if (!owner || !GetWindowRect(owner, &ownerRect) || !GetWindowRect(window, &own)) return;
   const int width = own.right - own.left;
-  SetWindowPos(window, nullptr, ownerRect.right - width + 20, ownerRect.top + 40, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int height = own.bottom - own.top;
+  int x = ownerRect.right - width + 20;
+  int y = ownerRect.top + 40;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    x = std::max<int>(std::min<int>(x, work.right - width), work.left);
+    y = std::max<int>(std::min<int>(y, work.bottom - height), work.top);
+  }
+  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void KVPropertyGrid::onHeaderMouse(Group& group, UINT message, POINT point) {

@@ -59,6 +59,9 @@ public:
   // The record moved or was resized: its position and size rows follow when it is the one
   // shown; any other record is shown instead.
   void refreshGeometry(KVControlRecord* record);
+  // Commits the value typed into the text box, as leaving the row would: a command of the
+  // frame then sees it, and closing the document asks about it.
+  void commitPendingEdit() { commit(); }
   // Brings the grid forward with the keyboard in it: the selected row's editor, or the first
   // row's when none is selected.
   void activate();

@@ -160,17 +160,21 @@ void KVWindowEditor::showStatus(const RECT& rect, bool forWindow) {
   host.setStatusText(2, text);
 }
 
-// For the window: the client size its outer rectangle gives, less the menu bar. For a control:
-// its rectangle in designWindow.
+// The client size, less the menu bar, that an outer rectangle of designWindow gives.
+RECT KVWindowEditor::windowClientOf(const RECT& outer) const {
+  const RECT frame = outerRect(0, 0);
+  return {0, 0, (outer.right - outer.left) - (frame.right - frame.left),
+          (outer.bottom - outer.top) - (frame.bottom - frame.top) - menuOffset};
+}
+
+// For the window: the client size its outer rectangle gives. For a control: its rectangle in
+// designWindow.
 void KVWindowEditor::refreshStatus() {
   if (!selected || !design.window) return;
   if (selected == &model.window) {
     RECT outer = {};
     GetWindowRect(design.window, &outer);
-    const RECT frame = outerRect(0, 0);
-    RECT client = {0, 0, (outer.right - outer.left) - (frame.right - frame.left),
-                   (outer.bottom - outer.top) - (frame.bottom - frame.top) - menuOffset};
-    showStatus(client, true);
+    showStatus(windowClientOf(outer), true);
     return;
   }
   const HWND control = static_cast<HWND>(selected->platformWindow);

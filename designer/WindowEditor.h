@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,7 @@ private:
   void load();
   void updateExtent();
   void showStatus(const RECT& rect, bool forWindow);
+  RECT windowClientOf(const RECT& outer) const;
   void refreshStatus();
   void refreshGridGeometry();
   void paint();
@@ -150,6 +152,9 @@ private:
   KVControlRecord* recordOf(HWND handle);
   HWND handleOf(const KVControlRecord* record) const;
   bool addControl(int command, POINT designPoint);
+  // The kind word and id ("button100"), or that with "_2", "_3" ... when a name in taken has
+  // it, so that the program can tell every control by its name; the name is added to taken.
+  static std::string FreeName(std::set<std::string>& taken, const std::string& kind, std::int32_t id);
 
   // Selection and handles (DesignSelection.cpp)
   RECT selectionRect(const KVControlRecord& record) const;

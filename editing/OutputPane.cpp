@@ -3,8 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 
+#include "editing/ResultLine.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -98,9 +99,12 @@ void KVOutputDialog::onInitDialog() {
 }
 
 void KVOutputDialog::configureText() {
-  // Escape arrives as a typed character, which hides the pane.
+  // Escape and Enter arrive as typed characters: Escape hides the pane, Enter opens the hit.
   call(SCI_ASSIGNCMDKEY, SCK_ESCAPE, 0);
+  call(SCI_ASSIGNCMDKEY, SCK_RETURN, 0);
   call(SCI_SETREADONLY, 1);
+  // Only appends change the text: there is nothing to undo, and keeping it would grow.
+  call(SCI_SETUNDOCOLLECTION, 0);
   call(SCI_SETMARGINS, 0);
   call(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<sptr_t>("Consolas"));
   call(SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
@@ -123,6 +127,13 @@ void KVOutputDialog::clear() {
   call(SCI_SETREADONLY, 0);
   call(SCI_CLEARALL);
   call(SCI_SETREADONLY, 1);
+  currentHit = -1;
+  searchText.clear();
+}
+
+void KVOutputDialog::setSearch(const std::string& text, bool matchCase) {
+  searchText = text;
+  searchMatchCase = matchCase;
 }
 
 void KVOutputDialog::show() {
@@ -134,9 +145,14 @@ void KVOutputDialog::show() {
 
 void KVOutputDialog::hide() {
   if (drag.active) cancelDrag();
+  const HWND focus = GetFocus();
+  const bool hadFocus = focus && (focus == window || IsChild(window, focus));
   ShowWindow(window, SW_HIDE);
   visible = false;
   setHover(false);
+  // A hidden text would keep the keyboard and swallow what the user types; the frame passes
+  // it on to the document.
+  if (hadFocus && parent) SetFocus(parent);
   host.relayout();
 }
 
@@ -314,24 +330,50 @@ void KVOutputDialog::onNotify(const NMHDR& header) {
   const auto& notification = reinterpret_cast<const SCNotification&>(header);
   if (header.code == SCN_DOUBLECLICK) {
     openLine(notification.line);
+  } else if (header.code == SCN_CHARADDED && notification.ch == '\r') {
+    openLine(call(SCI_LINEFROMPOSITION, call(SCI_GETCURRENTPOS)));
   } else if (header.code == SCN_CHARADDED && notification.ch == 27 && visible) {
     hide();
   }
 }
 
-// A line "name(n)..." opens the document called name at its line n; any other line does nothing.
-void KVOutputDialog::openLine(Sci_Position line) {
+std::string KVOutputDialog::lineText(Sci_Position line) const {
   const sptr_t length = call(SCI_LINELENGTH, static_cast<uptr_t>(line));
-  if (length <= 0) return;
+  if (length <= 0) return {};
   std::string content(static_cast<std::size_t>(length) + 1, '\0');
   call(SCI_GETLINE, static_cast<uptr_t>(line), reinterpret_cast<sptr_t>(content.data()));
   content.resize(static_cast<std::size_t>(length));
-  const std::size_t open = content.find('(');
-  if (open == std::string::npos) return;
-  DocumentRecord* record = host.documentNamed(content.substr(0, open));
-  if (!record) return;
-  const long number = std::atol(content.c_str() + open + 1);
-  host.openDocument(record, number > 0 ? static_cast<int>(number - 1) : -1, -1);
+  return content;
+}
+
+// A line "name(n)..." opens the document called name at its line n, with the match selected
+// when the line is a hit of the search; the pane selects the line, so that the user sees which
+// hit F4 goes on from. Any other line does nothing.
+bool KVOutputDialog::openLine(Sci_Position line) {
+  const std::optional<kveditor::ResultPlace> place = kveditor::FindResultPlace(
+      lineText(line), [this](const std::string& name) { return host.documentNamed(name) != nullptr; });
+  if (!place) return false;
+  currentHit = line;
+  // The caret at the line's start keeps the start of every line in view.
+  call(SCI_SETSEL, call(SCI_GETLINEENDPOSITION, line), call(SCI_POSITIONFROMLINE, line));
+  DocumentRecord* record = host.documentNamed(place->name);
+  const int at = place->line > 0 ? static_cast<int>(place->line - 1) : -1;
+  if (at >= 0 && !searchText.empty()) {
+    host.openMatch(record, at, searchText, searchMatchCase);
+  } else {
+    host.openDocument(record, at, -1);
+  }
+  return true;
+}
+
+bool KVOutputDialog::openNextHit(bool forward) {
+  const Sci_Position lines = call(SCI_GETLINECOUNT);
+  const Sci_Position step = forward ? 1 : -1;
+  const Sci_Position from = currentHit >= 0 && currentHit < lines ? currentHit : (forward ? -1 : lines);
+  for (Sci_Position line = from + step; line >= 0 && line < lines; line += step) {
+    if (openLine(line)) return true;
+  }
+  return false;
 }
 
 INT_PTR KVOutputDialog::dialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,8 @@
 // KVOutputDialog: the read-only results pane along the bottom of the document area, with a
 // header band captioned "Output" and a close button. Find in files writes its report here; a
-// double click on a line "name(line)..." opens that document at that line. The pane's top
-// edge is dragged to change its height; Escape in the text hides the pane.
+// double click or Enter on a line "name(line)..." opens that document at that line, and F4 and
+// Shift+F4 open the next and previous such line. The pane's top edge is dragged to change its
+// height; Escape in the text hides the pane.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +30,13 @@ public:
   bool createPane(HWND frame, int x, int y, int width, int height);
   // Adds text at the text's caret (its end unless the user moved it) and scrolls to it.
   void append(const std::string& text);
+  // Forgets the text, the search and the hit opened last.
   void clear();
+  // What the report's hits are matches of: opening a hit selects the match in its line.
+  void setSearch(const std::string& text, bool matchCase);
+  // Opens the hit after (forward) or before the one opened last; after a clear, the first or
+  // the last. False when there is none.
+  bool openNextHit(bool forward);
   // Both lay the frame out again when the visibility changes.
   void show();
   void hide();
@@ -69,7 +76,8 @@ private:
   void onMouseLeave();
   bool onSetCursor();
   void onNotify(const NMHDR& header);
-  void openLine(Sci_Position line);
+  bool openLine(Sci_Position line);
+  std::string lineText(Sci_Position line) const;
   void drawCloseButton(HDC dc) const;
   void setHover(bool hover);
 
@@ -93,4 +101,7 @@ private:
   bool closeHover = false;
   bool tracking = false;
   Drag drag;
+  Sci_Position currentHit = -1;
+  std::string searchText;
+  bool searchMatchCase = false;
 };

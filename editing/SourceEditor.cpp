@@ -1,5 +1,7 @@
 #include "editing/SourceEditor.h"
 
+#include <commctrl.h>
+
 #include <ILexer.h>
 #include <Lexilla.h>
 #include <SciLexer.h>
@@ -91,6 +93,18 @@ std::optional<kveditor::RgbaPicture> LoadPicture(int resourceId) {
   return kveditor::DecodeAutocompletionPicture(std::string_view(static_cast<const char*>(bytes), size));
 }
 
+// A key that no command takes, Ctrl+G or Ctrl+Enter among them, reaches the component as a
+// control character, which it would insert as it is. Of these only Tab belongs in a source;
+// line ends come from Enter, in the form the document uses.
+bool IsControlCharacter(WPARAM character) { return (character < 0x20 && character != '\t') || character == 0x7F; }
+
+LRESULT CALLBACK WithoutControlCharacters(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR) {
+  if ((message == WM_CHAR || message == WM_UNICHAR) && IsControlCharacter(wParam)) return 0;
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, WithoutControlCharacters, id);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 KVSourceEditor::KVSourceEditor(const KVSense& codeAssistance) : sense(codeAssistance) {}
@@ -111,6 +125,7 @@ bool KVSourceEditor::create(DocumentRecord* record, HWND parent, int x, int y, i
     lastFailure = "the editing component could not be created";
     return false;
   }
+  SetWindowSubclass(editorWindow, WithoutControlCharacters, 0, 0);
   directFunction = reinterpret_cast<SciFnDirect>(SendMessageW(editorWindow, SCI_GETDIRECTFUNCTION, 0, 0));
   directPointer = static_cast<sptr_t>(SendMessageW(editorWindow, SCI_GETDIRECTPOINTER, 0, 0));
   if (!directFunction || !directPointer) {

@@ -37,6 +37,7 @@ public:
   std::string failure() const override { return lastFailure; }
   std::optional<Caret> caret() const override;
   void showPosition(int line, int position) override;
+  void selectInLine(int line, const std::string& text, bool matchCase) override;
   void notified(const NMHDR& header) override;
 
   // A character the user typed: Enter indents, "." shows members, "(" a call tip, ")"

@@ -31,6 +31,15 @@ void KVSourceEditor::findPrevious(const std::string& searched, bool matchCase) {
   if (searchTarget(searched, call(SCI_GETSELECTIONSTART), 0, matchCase)) selectTarget();
 }
 
+// A hit of find in files, which searched the file on disk: a line edited since may no longer
+// hold the text, and then the caret stays where it is.
+void KVSourceEditor::selectInLine(int line, const std::string& searched, bool matchCase) {
+  if (line < 0 || line >= call(SCI_GETLINECOUNT)) return;
+  const Sci_Position start = call(SCI_POSITIONFROMLINE, static_cast<uptr_t>(line));
+  const Sci_Position end = call(SCI_GETLINEENDPOSITION, static_cast<uptr_t>(line));
+  if (searchTarget(searched, start, end, matchCase)) selectTarget();
+}
+
 void KVSourceEditor::replace(const std::string& searched, const std::string& replacement, bool matchCase) {
   if (searched.empty()) return;
   const sptr_t start = call(SCI_GETSELECTIONSTART);

@@ -32,4 +32,7 @@ std::string CreateTemporaryBeside(const std::string& path, FileError* error = nu
 // temporary file is removed.
 bool ReplaceWithTemporary(const std::string& temporary, const std::string& path, FileError* error = nullptr);
 
+// Deletes a file, saying why when it cannot.
+bool DeleteFileSayingWhy(const std::string& path, FileError* error = nullptr);
+
 }  // namespace kvplatform

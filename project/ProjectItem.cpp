@@ -2,6 +2,7 @@
 
 #include "common/PathName.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ bool IsSafeFileName(const std::string& name) {
 }
 
 bool IsSafeOutputFileName(const std::string& name) {
-  if (!IsSafeFileName(name) || name.find(':') != std::string::npos) return false;
-  // Windows takes "con.txt" and "CON " for the device too: the stem before the first dot,
-  // without trailing spaces, is what counts.
-  std::string stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return false;
-  return !(stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
-           stem[3] <= '9');
+  return IsSafeFileName(name) && name.find(':') == std::string::npos && kvnames::DeviceNameOf(name).empty();
 }
 
 std::string ProjectItem::DisplayNameFor(ProjectItemType type, const std::string& fileName) {

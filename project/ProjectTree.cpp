@@ -127,6 +127,9 @@ INT_PTR KVProjectTree::onNotify(const NMHDR* header) {
     case TVN_BEGINDRAGW:
       beginDrag(*reinterpret_cast<const NMTREEVIEWW*>(header));
       return 0;
+    case TVN_DELETEITEMW:
+      onDeleteItem(reinterpret_cast<const NMTREEVIEWW*>(header)->itemOld.hItem);
+      return 0;
     default:
       return 0;
   }
@@ -173,8 +176,25 @@ void KVProjectTree::onContextMenuKey(LPARAM position) {
 }
 
 bool KVProjectTree::onKeyDown(WORD key) {
+  // Wine's tree view takes system keys as its own and never lets the system see them, which
+  // would leave Alt+F4, Alt and F10 dead while the tree has the keyboard.
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  if (alt || key == VK_F10) {
+    DefWindowProcW(treeViewWindow, WM_SYSKEYDOWN, key, MAKELPARAM(1, alt ? KF_ALTDOWN : 0));
+    return true;
+  }
+  if (key == VK_ESCAPE) {
+    if (isDragging) {
+      endDrag(false);
+      return true;
+    }
+    if (!cutItem) return false;
+    forgetCut();
+    return true;
+  }
   const HTREEITEM node = TreeView_GetSelection(treeViewWindow);
   if (!node) return false;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
   switch (key) {
     case VK_F2:
       renameNode(node);
@@ -182,9 +202,48 @@ bool KVProjectTree::onKeyDown(WORD key) {
     case VK_DELETE:
       removeNodeAsked(node);
       return true;
+    case 'X':
+      if (control) cutNode(node);
+      return control;
+    case 'V':
+      if (control) pasteOnto(node);
+      return control;
     default:
       return false;
   }
+}
+
+void KVProjectTree::cutNode(HTREEITEM node) {
+  const DocumentRecord* record = recordOf(node);
+  if (!record || record->kind() != ProjectItemType::SourceFile) {
+    MessageBeep(MB_ICONWARNING);
+    return;
+  }
+  forgetCut();
+  cutItem = node;
+  TreeView_SetItemState(treeViewWindow, node, TVIS_CUT, TVIS_CUT);
+  host.setStatusText(0, record->item->displayName + " will move: select a folder or a file and press Ctrl+V.");
+}
+
+void KVProjectTree::pasteOnto(HTREEITEM target) {
+  const HTREEITEM moving = cutItem;
+  if (!moving) return;
+  forgetCut();
+  // Pasted onto a file, the moved one goes after it.
+  if (!dropOn(moving, target, false)) MessageBeep(MB_ICONWARNING);
+}
+
+void KVProjectTree::forgetCut() {
+  if (!cutItem) return;
+  TreeView_SetItemState(treeViewWindow, cutItem, 0, TVIS_CUT);
+  host.setStatusText(0, "");
+  cutItem = nullptr;
+}
+
+// Nodes the tree remembers must not outlive their items.
+void KVProjectTree::onDeleteItem(HTREEITEM node) {
+  if (node == cutItem) cutItem = nullptr;
+  if (node == newFileFolder) newFileFolder = nullptr;
 }
 
 void KVProjectTree::onItemExpanded(const NMTREEVIEWW& change) { syncFolderImage(change.itemNew.hItem); }
@@ -264,6 +323,7 @@ void KVProjectTree::Reset(const std::string& projectName) {
 
 void KVProjectTree::Clear() {
   if (isDragging) endDrag(false);
+  forgetCut();
   if (treeViewWindow) {
     // An open label editor belongs to a node that is about to go.
     TreeView_EndEditLabelNow(treeViewWindow, TRUE);
@@ -292,6 +352,7 @@ int KVProjectTree::categoryIndex(HTREEITEM node) const {
 
 bool KVProjectTree::PlaceNode(DocumentRecord* record, HTREEITEM parent) {
   const ProjectItemType type = record->item->type;
+  if (!parent && type == ProjectItemType::SourceFile) parent = newFileFolder;
   if (!parent || type == ProjectItemType::VersionInfo || type == ProjectItemType::Icon) {
     parent = categoryFor(*record);
   }

@@ -92,6 +92,11 @@ public:
   // Moves a source file's node onto a target as a drop does; above tells whether the
   // pointer ended above where the drag started. True when it moved.
   bool dropOn(HTREEITEM dragged, HTREEITEM target, bool above);
+  // Ctrl+X and Ctrl+V: a source file's node is marked to be moved, and moves onto the node
+  // given as a drop there would, without the mouse. Escape forgets it.
+  void cutNode(HTREEITEM node);
+  void pasteOnto(HTREEITEM target);
+  HTREEITEM cutNodeMarked() const { return cutItem; }
 
   HWND treeView() const { return treeViewWindow; }
   HTREEITEM rootNode() const { return root; }
@@ -133,6 +138,10 @@ private:
   int ask(const std::string& text, UINT type);
   void tellLater(const std::string& text);
   void syncFolderImage(HTREEITEM node);
+  void forgetCut();
+  void onDeleteItem(HTREEITEM node);
+  void newFolderIn(HTREEITEM parent);
+  void newSourceFileIn(HTREEITEM folder);
   void expand(HTREEITEM node);
 
   // The image list (ProjectTreeImages.cpp).
@@ -171,6 +180,9 @@ private:
   POINT dragStart = {};
   POINT dragPoint = {};
   HTREEITEM draggedItem = nullptr;
+  HTREEITEM cutItem = nullptr;
+  // The folder whose menu started New Source File: the new file's node goes there.
+  HTREEITEM newFileFolder = nullptr;
   HWND frameWindow = nullptr;
   std::string pendingMessage;
 };

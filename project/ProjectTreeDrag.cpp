@@ -77,6 +77,9 @@ void KVProjectTree::beginDrag(const NMTREEVIEWW& start) {
   ImageList_DragEnter(treeViewWindow, at.x, at.y);
   ShowCursor(FALSE);
   SetCapture(window);
+  // A drag may start while a document has the keyboard: Escape and the keys after the drop
+  // belong to the tree.
+  SetFocus(treeViewWindow);
   dragTo(dragStart);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/Text.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 #include "project/Project.h"
 #include "project/ProjectTree.h"
 
@@ -25,7 +26,8 @@ std::vector<MenuEntry> EntriesFor(NodeKind kind) {
     case NodeKind::DialogWindows: return {{1, L"New Dialog Window"}, {2, L"Open Dialog Window"}};
     case NodeKind::ExternalLibraries: return {{1, L"New External Library"}, {2, L"Open External Library"}};
     case NodeKind::Resources: return {{1, L"Open Bitmap"}};
-    case NodeKind::Folder: return {{1, L"New Folder"}, {0, nullptr}, {2, L"Rename"}, {3, L"Delete"}};
+    case NodeKind::Folder:
+      return {{4, L"New Source File"}, {1, L"New Folder"}, {0, nullptr}, {2, L"Rename"}, {3, L"Delete"}};
     case NodeKind::File:
       return {{1, L"Edit"}, {0, nullptr}, {2, L"Rename"}, {3, L"Remove From Project"}, {4, L"Remove and Delete"}};
     case NodeKind::Library:
@@ -68,16 +70,17 @@ std::string SystemReason(DWORD code) {
 
 // Why the model cannot rename the item to text, or empty when it can try.
 std::string TreeRenameRefusal(const KVProject& project, const ProjectItem& item, const std::string& text) {
-  constexpr const char* kRefused = "\\/:*?\"<>|";
-  const bool control = std::any_of(text.begin(), text.end(), [](char c) { return c >= 0 && c < ' '; });
   const bool blank = text.find_first_not_of(' ') == std::string::npos;
   const std::string fileName = RenamedFileName(item.type, text);
   const std::string stem = fileName.substr(0, fileName.rfind('.'));
-  if (blank || text == "." || text == ".." || stem.empty() || text.find_first_of(kRefused) != std::string::npos ||
-      control || !IsSafeFileName(fileName)) {
+  if (blank || stem.empty() || !IsSafeFileName(fileName)) {
     return "The name \"" + text + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
            "\"..\". Please try a different name.";
   }
+  // The typed text is quoted where it is refused itself; the file name where only the
+  // extension the model adds makes it one Windows will not take.
+  if (std::string refusal = kvnames::Refusal(text); !refusal.empty()) return refusal;
+  if (std::string refusal = kvnames::Refusal(fileName); !refusal.empty()) return refusal;
   const std::string displayName = ProjectItem::DisplayNameFor(item.type, fileName);
   if (kvtext::EqualsNoCase(displayName, item.displayName)) return {};
   for (const auto& other : project.Items()) {
@@ -131,8 +134,7 @@ void KVProjectTree::runMenuEntry(HTREEITEM node, int entry) {
         {TreeCommand::NewExternalLibrary, TreeCommand::OpenExternalLibrary},
         {TreeCommand::OpenBitmap, TreeCommand::OpenBitmap}};
     if (index == 0 && entry == 3) {
-      AddFolder("New Folder", node);
-      expand(node);
+      newFolderIn(node);
     } else if (entry == 1 || (entry == 2 && index != 3)) {
       run(kCommands[index][entry - 1]);
     }
@@ -150,18 +152,30 @@ void KVProjectTree::runMenuEntry(HTREEITEM node, int entry) {
   }
   if (!isUserFolder(node)) return;
   switch (entry) {
-    case 1: {
-      const HTREEITEM folder = AddFolder("New Folder", node);
-      expand(node);
-      TreeView_EnsureVisible(treeViewWindow, folder);
-      break;
-    }
+    case 1: newFolderIn(node); break;
     case 2: renameNode(node); break;
     case 3:
       if (!TreeView_GetChild(treeViewWindow, node)) TreeView_DeleteItem(treeViewWindow, node);
       break;
+    case 4: newSourceFileIn(node); break;
     default: break;
   }
+}
+
+// A new folder is named at once: its label editor opens on "New Folder".
+void KVProjectTree::newFolderIn(HTREEITEM parent) {
+  const HTREEITEM folder = AddFolder("New Folder", parent);
+  expand(parent);
+  if (!folder) return;
+  TreeView_EnsureVisible(treeViewWindow, folder);
+  renameNode(folder);
+}
+
+void KVProjectTree::newSourceFileIn(HTREEITEM folder) {
+  if (!frameRequests.runCommand) return;
+  newFileFolder = folder;
+  frameRequests.runCommand(TreeCommand::NewSourceFile);
+  newFileFolder = nullptr;
 }
 
 void KVProjectTree::removeNodeAsked(HTREEITEM node) {
@@ -191,8 +205,10 @@ void KVProjectTree::removeNodeAsked(HTREEITEM node) {
 
 // Remove and Delete asks first: the file is gone from the disk afterwards.
 void KVProjectTree::removeFile(DocumentRecord* record, bool deleteFile) {
+  // Closing the document shows the next one, which would take the keyboard from the tree.
   if (!deleteFile) {
     if (frameRequests.removeFromProject) frameRequests.removeFromProject(record);
+    SetFocus(treeViewWindow);
     return;
   }
   const std::string path = record->item->Path();
@@ -200,9 +216,8 @@ void KVProjectTree::removeFile(DocumentRecord* record, bool deleteFile) {
                              " from the disk?",
                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   if (answer != IDYES) return;
-  if (host.removeDocument(record) && kvplatform::PathExists(path)) {
-    ask("The file " + path + " was removed from the project but could not be deleted.", MB_OK | MB_ICONERROR);
-  }
+  host.removeDocument(record);
+  SetFocus(treeViewWindow);
 }
 
 bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) {

@@ -48,10 +48,14 @@ void KVBitmapEditor::showPicture(const std::string& path) {
   ZKImage image;
   UINT width = 0;
   UINT height = 0;
-  if (!image.load(path) || !image.bitmap() || !image.size(width, height)) return;
+  const bool loaded = image.load(path);
+  refusal = image.refusal();
+  // Each call of bitmap() decodes the picture again: it is made once.
+  const HBITMAP bitmap = loaded ? image.bitmap() : nullptr;
+  if (!bitmap || !image.size(width, height)) return;
   // The list copies the picture, so the loader and its bitmap can go now.
   imageList.reset(ImageList_Create(static_cast<int>(width), static_cast<int>(height), ILC_COLOR32, 1, 1));
-  if (!imageList.get() || ImageList_Add(imageList.get(), image.bitmap(), nullptr) < 0) {
+  if (!imageList.get() || ImageList_Add(imageList.get(), bitmap, nullptr) < 0) {
     imageList.reset();
     return;
   }
@@ -75,6 +79,13 @@ void KVBitmapEditor::onDrawItem(const DRAWITEMSTRUCT& draw) {
   if (imageList.get()) ImageList_Draw(imageList.get(), 0, draw.hDC, 0, 0, ILD_IMAGE);
 }
 
+std::string KVBitmapEditor::notice() const {
+  if (imageList.get() || !document || !document->item) return {};
+  const std::string& name = document->item->fileName;
+  if (!refusal.empty()) return name + " is not shown: " + refusal + ".";
+  return name + " cannot be shown: it is not a picture this system can decode.";
+}
+
 // A file that shows nothing says so, in the grey of an empty area.
 void KVBitmapEditor::onPaint() {
   const kvwin::PaintDc paint(window);
@@ -83,8 +94,7 @@ void KVBitmapEditor::onPaint() {
   GetClientRect(window, &client);
   client.left += scale(kMargin);
   client.top += scale(kMargin);
-  const kvtext::WideString text =
-      kvtext::Utf8ToWide(document->item->fileName + " cannot be shown: it is not a picture this system can decode.");
+  const kvtext::WideString text = kvtext::Utf8ToWide(notice());
   const kvwin::Selection chosenFont(paint.get(), font);
   SetBkMode(paint.get(), TRANSPARENT);
   SetTextColor(paint.get(), GetSysColor(COLOR_GRAYTEXT));

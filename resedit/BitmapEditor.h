@@ -23,6 +23,8 @@ public:
   int pictureWidth() const { return shownWidth; }
   int pictureHeight() const { return shownHeight; }
   HIMAGELIST images() const { return imageList.get(); }
+  // What the view says in place of a picture it does not show; empty while it shows one.
+  std::string notice() const;
 
 private:
   void onInitDialog();
@@ -37,4 +39,6 @@ private:
   int shownWidth = 0;
   int shownHeight = 0;
   std::string lastFailure;
+  // Why the picture was refused for its size, when it was.
+  std::string refusal;
 };

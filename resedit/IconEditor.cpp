@@ -135,10 +135,13 @@ void KVIconEditor::onNotify(const NMHDR& header) {
 
 void KVIconEditor::showPreview(int index) {
   if (!icon || index < 0 || static_cast<std::uint32_t>(index) >= icon->Count()) return;
+  destroyPreview();
+  InvalidateRect(previewControl, nullptr, TRUE);
+  // The system would decode a PNG of any size its header claims.
+  if (!icon->WithinIconSize(static_cast<std::uint32_t>(index))) return;
   std::string bytes;
   if (!icon->ImageBytes(static_cast<std::uint32_t>(index), bytes) || bytes.empty()) return;
   const KVIconEntry& entry = icon->Entries()[static_cast<std::size_t>(index)];
-  destroyPreview();
   previewSize = {kviconrows::SideOf(entry.width), kviconrows::SideOf(entry.height)};
   preview = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), TRUE,
                                      kIconFormatVersion, previewSize.cx, previewSize.cy, LR_DEFAULTCOLOR);
@@ -179,6 +182,10 @@ void KVIconEditor::pick(const std::string& path) {
     return;
   }
   setModified(parent);
+}
+
+void KVIconEditor::copy() {
+  if (GetFocus() == fileNameEdit) SendMessageW(fileNameEdit, WM_COPY, 0, 0);
 }
 
 void KVIconEditor::refuse(const std::string& text) const {

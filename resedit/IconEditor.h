@@ -26,6 +26,8 @@ public:
   bool create(DocumentRecord* record, HWND parentWindow, int x, int y, int width, int height) override;
   bool save() override;
   std::string failure() const override { return lastFailure; }
+  // The file name field is read-only: its text can be copied, nothing in the form changed.
+  void copy() override;
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 

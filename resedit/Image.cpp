@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "project/FileUtil.h"
+#include "platform/Platform.h"
+#include "resedit/PictureBudget.h"
 
 namespace {
 
@@ -22,6 +23,17 @@ struct Variant {
   Variant& operator=(const Variant&) = delete;
   PROPVARIANT value;
 };
+
+// A frame header may follow several metadata segments of up to 64 KB each.
+constexpr std::size_t kHeadBytes = 256 * 1024;
+
+bool ReadHead(const std::string& path, std::string& head) {
+  const kvplatform::UniqueFile file(kvplatform::OpenFile(path, "rb"));
+  if (!file) return false;
+  head.resize(kHeadBytes);
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  return true;
+}
 
 }  // namespace
 
@@ -45,7 +57,17 @@ bool ZKImage::load(const std::string& path) {
   converted.reset();
   frame.reset();
   decoder.reset();
+  sizeRefusal.clear();
 
+  // Wine's decoders decode the whole picture as the file is opened, so the size its header
+  // claims is checked first; the frame's size catches the formats read no further here.
+  std::string head;
+  std::uint32_t claimedWidth = 0;
+  std::uint32_t claimedHeight = 0;
+  if (ReadHead(path, head) && kvimage::ClaimedPictureSize(head, claimedWidth, claimedHeight) &&
+      !fits(claimedWidth, claimedHeight)) {
+    return false;
+  }
   const kvtext::WideString widePath = kvtext::Utf8ToWide(path);
   if (FAILED(factory->CreateDecoderFromFilename(widePath.c_str(), nullptr, GENERIC_READ,
                                                 WICDecodeMetadataCacheOnDemand, decoder.put()))) {
@@ -53,18 +75,30 @@ bool ZKImage::load(const std::string& path) {
   }
   if (FAILED(decoder->GetFrameCount(&frames)) || frames == 0) return false;
   if (FAILED(decoder->GetFrame(0, frame.put()))) return false;
+  UINT width = 0;
+  UINT height = 0;
+  if (FAILED(frame->GetSize(&width, &height)) || !fits(width, height)) {
+    frame.reset();
+    decoder.reset();
+    return false;
+  }
   if (FAILED(frame->GetMetadataQueryReader(metadata.put()))) metadata.reset();
   if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.put()))) return false;
   loaded = true;
   loadedPath = path;
 
-  const int tag = orientationTag(path);
+  const int tag = orientationTag(head);
   const kvimage::Orientation orientation = kvimage::OrientationFor(tag);
   if (orientation.changesPicture() && transform(orientation)) appliedOrientation = tag;
   return loaded;
 }
 
-int ZKImage::orientationTag(const std::string& path) {
+bool ZKImage::fits(std::uint32_t width, std::uint32_t height) {
+  sizeRefusal = kvimage::PictureSizeRefusal(width, height);
+  return sizeRefusal.empty();
+}
+
+int ZKImage::orientationTag(std::string_view head) {
   if (metadata) {
     Variant value;
     if (SUCCEEDED(metadata->GetMetadataByName(L"/app1/ifd/{ushort=274}", &value.value)) && value.value.vt == VT_UI2) {
@@ -73,7 +107,7 @@ int ZKImage::orientationTag(const std::string& path) {
   }
   GUID format = {};
   if (FAILED(decoder->GetContainerFormat(&format)) || format != GUID_ContainerFormatJpeg) return 1;
-  const int fromFile = kvimage::ReadJpegOrientation(ReadWholeFile(path));
+  const int fromFile = kvimage::ReadJpegOrientation(head);
   return fromFile ? fromFile : 1;
 }
 

@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/framework/Handles.h"
@@ -49,6 +51,8 @@ public:
   ZKImage(const ZKImage&) = delete;
   ZKImage& operator=(const ZKImage&) = delete;
 
+  // False also for a picture larger than the viewer shows (resedit/PictureBudget.h), which
+  // is refused before it is decoded; refusal() then says why.
   bool load(const std::string& path);
   // The display bitmap, owned by this object; null without a loaded image.
   HBITMAP bitmap();
@@ -60,14 +64,19 @@ public:
   UINT frameCount() const { return frames; }
   // The EXIF orientation applied by the last load, 1 when none was.
   int orientation() const { return appliedOrientation; }
+  // Why the last load refused the picture for its size; empty when it did not.
+  const std::string& refusal() const { return sizeRefusal; }
 
 private:
   // The orientation tag through WIC's metadata reader; where that has none (Wine has no JPEG
-  // metadata reader), from the file's own EXIF block.
-  int orientationTag(const std::string& path);
+  // metadata reader), from the EXIF block in the file's first bytes.
+  int orientationTag(std::string_view head);
+  // Refuses a picture over the budget; true when it fits.
+  bool fits(std::uint32_t width, std::uint32_t height);
   bool transform(kvimage::Orientation orientation);
 
   std::string loadedPath;
+  std::string sizeRefusal;
   bool factoryReady = false;
   bool loaded = false;
   kvcom::Ptr<IWICImagingFactory> factory;

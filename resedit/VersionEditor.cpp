@@ -78,7 +78,7 @@ std::string KVVersionEditor::path() const {
 
 void KVVersionEditor::load() {
   kvversionform::Values values;
-  kvversionform::Load(path(), values);  // a missing file shows empty fields; saving makes it
+  kvversionform::Load(path(), values, &unreadable);  // a missing file shows empty fields; saving makes it
   for (int i = 0; i < kvversionform::kFieldCount; ++i) {
     SetWindowTextW(fields[i], kvtext::Utf8ToWide(values[i]).c_str());
   }
@@ -102,7 +102,23 @@ bool KVVersionEditor::save() {
   return true;
 }
 
-void KVVersionEditor::sendToFocus(UINT message) {
+HWND KVVersionEditor::focusedField() const {
   const HWND focus = GetFocus();
-  if (focus && GetParent(focus) == window) SendMessageW(focus, message, 0, 0);
+  return focus && GetParent(focus) == window ? focus : nullptr;
+}
+
+void KVVersionEditor::sendToFocus(UINT message) {
+  if (const HWND focus = focusedField()) SendMessageW(focus, message, 0, 0);
+}
+
+// The Delete key reaches the editor as the Edit menu's command; with nothing selected it
+// takes the character after the caret, as it does in any field.
+void KVVersionEditor::deleteSelection() {
+  const HWND focus = focusedField();
+  if (!focus) return;
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (start == end) SendMessageW(focus, EM_SETSEL, start, start + 1);
+  SendMessageW(focus, WM_CLEAR, 0, 0);
 }

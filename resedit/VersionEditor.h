@@ -21,8 +21,10 @@ public:
   void cut() override { sendToFocus(WM_CUT); }
   void copy() override { sendToFocus(WM_COPY); }
   void paste() override { sendToFocus(WM_PASTE); }
-  void deleteSelection() override { sendToFocus(WM_CLEAR); }
+  void deleteSelection() override;
+  void undo() override { sendToFocus(EM_UNDO); }
   std::string failure() const override { return lastFailure; }
+  std::string readProblem() const override { return unreadable; }
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -35,10 +37,12 @@ private:
   void load();
   void onFieldChanged();
   void sendToFocus(UINT message);
+  HWND focusedField() const;
   std::string path() const;
 
   std::array<HWND, kvversionform::kFieldCount> fields = {};
   bool loaded = false;
   std::string lastFailure;
+  std::string unreadable;
   KVChildFocus focusBack;
 };

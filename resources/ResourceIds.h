@@ -42,6 +42,8 @@
 #define IDM_FIND_REPLACE         32801
 #define IDM_FIND_NEXT            32806
 #define IDM_FIND_PREVIOUS        32807
+#define IDM_NEXT_RESULT          32808
+#define IDM_PREVIOUS_RESULT      32809
 #define IDM_RECENT_PLACEHOLDER   32810
 #define IDM_RECENT_FIRST         32811
 #define IDM_RECENT_LAST          32820

@@ -111,5 +111,6 @@ bool RunFindInFiles(HWND frame, KVOutputDialog& output, const std::vector<std::u
   OutputSink sink(output);
   kvsearch::WriteReport(dialog.searchText, dialog.matchCase, dialog.scope, documents, active ? active->item : nullptr,
                         sink);
+  output.setSearch(dialog.searchText, dialog.matchCase);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "common/Text.h"
@@ -156,13 +157,14 @@ bool KVFindReplace::showFor(DocumentRecord* record) {
   ShowWindow(window, SW_SHOW);
   visible = true;
 
-  const sptr_t start = editor->call(SCI_GETSELECTIONSTART);
-  const sptr_t end = editor->call(SCI_GETSELECTIONEND);
-  if (end > start) {
-    std::string selected(static_cast<std::size_t>(end - start) + 1, '\0');
+  // A rectangular selection's text has a line end after each row, and a field has one line:
+  // the first row is the text to find.
+  const sptr_t length = editor->call(SCI_GETSELTEXT);
+  if (length > 0) {
+    std::string selected(static_cast<std::size_t>(length) + 1, '\0');
     editor->call(SCI_GETSELTEXT, 0, reinterpret_cast<sptr_t>(selected.data()));
-    selected.resize(static_cast<std::size_t>(end - start));
-    SetWindowTextW(findField, kvtext::Utf8ToWide(selected).c_str());
+    selected.resize(std::min(selected.find_first_of("\r\n"), static_cast<std::size_t>(length)));
+    if (!selected.empty()) SetWindowTextW(findField, kvtext::Utf8ToWide(selected).c_str());
   }
   SetFocus(findField);
   SendMessageW(findField, EM_SETSEL, 0, -1);

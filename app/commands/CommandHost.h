@@ -31,6 +31,8 @@ public:
   virtual DocumentRecord* findDocument(const std::string& path, ProjectItemType kind) = 0;
   // The first record of the open project, or null.
   virtual DocumentRecord* firstDocument() = 0;
+  // Takes a project out of the recent-projects list and its menu.
+  virtual void forgetRecentProject(const std::string& path) = 0;
 
 protected:
   ~KVCommandHost() = default;

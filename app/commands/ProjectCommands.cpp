@@ -7,7 +7,9 @@
 #include "app/settings/Settings.h"
 #include "build/RuntimePack.h"
 #include "common/Text.h"
+#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "project/FileNameRule.h"
 #include "project/FileUtil.h"
 #include "project/Project.h"
 
@@ -31,7 +33,7 @@ bool KVProjectCommands::askName(const char* caption, std::string& name) {
 }
 
 bool KVProjectCommands::acceptName(const std::string& name, const char* caption) {
-  const std::string refusal = kvcommands::NewNameRefusal(name);
+  const std::string refusal = kvnames::Refusal(name);
   if (refusal.empty()) return true;
   message(refusal, caption, MB_OK | MB_ICONINFORMATION);
   return false;
@@ -60,8 +62,16 @@ void KVProjectCommands::newProject() {
     message("Unable to write the project file " + projectFile + ".", "New Project", MB_ICONERROR);
     return;
   }
-  WriteTextFile(folder + "Source Files" + kSeparator + "main.js", kvcommands::MainScriptTemplate());
-  WriteTextFile(folder + "Dialog Windows" + kSeparator + "mainWin.win", kvcommands::MainWindowTemplate());
+  // A starting file that cannot be written is named; the project opens without it.
+  const std::pair<std::string, std::string> starters[] = {
+      {folder + "Source Files" + kSeparator + "main.js", kvcommands::MainScriptTemplate()},
+      {folder + "Dialog Windows" + kSeparator + "mainWin.win", kvcommands::MainWindowTemplate()}};
+  for (const auto& [path, text] : starters) {
+    kvplatform::FileError error;
+    if (!kvplatform::SaveFileAtomically(path, text, &error)) {
+      message("Unable to write " + path + ": " + error.reason, "New Project", MB_ICONERROR);
+    }
+  }
 
   if (host.openProject(projectFile)) {
     if (DocumentRecord* first = host.firstDocument()) host.openDocument(first, -1, -1);
@@ -93,8 +103,9 @@ void KVProjectCommands::newFileFromName(const char* caption, const std::string& 
     message("The file " + path + " already exists. Please try a different name.", caption, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  if (!WriteTextFile(path, content)) {
-    message("Unable to create the file " + path + ".", caption, MB_OK | MB_ICONERROR);
+  kvplatform::FileError error;
+  if (!kvplatform::SaveFileAtomically(path, content, &error)) {
+    message("Unable to create the file " + path + ": " + error.reason, caption, MB_OK | MB_ICONERROR);
     return;
   }
   if (ProjectItem* item = host.project().AddFile(path, kind)) host.addDocument(item);
@@ -103,16 +114,20 @@ void KVProjectCommands::newFileFromName(const char* caption, const std::string& 
 void KVProjectCommands::newSourceFile() {
   if (!host.projectOpen()) return;
   std::string typed;
-  if (!askName("Source File Name", typed) || !acceptName(typed, "New Source File")) return;
-  newFileFromName("New Source File", kvcommands::SourceFileNameFromInput(typed), "", ProjectItemType::SourceFile);
+  if (!askName("Source File Name", typed)) return;
+  const std::string fileName = kvcommands::SourceFileNameFromInput(typed);
+  if (!acceptName(typed, "New Source File") || !acceptName(fileName, "New Source File")) return;
+  newFileFromName("New Source File", fileName, "", ProjectItemType::SourceFile);
 }
 
 void KVProjectCommands::newDialogWindow() {
   if (!host.projectOpen()) return;
   std::string typed;
-  if (!askName("Dialog Window Name", typed) || !acceptName(typed, "New Dialog Window")) return;
-  newFileFromName("New Dialog Window", kvcommands::DialogWindowFileNameFromInput(typed),
-                  kvcommands::NewDialogWindowTemplate(typed), ProjectItemType::DialogWindow);
+  if (!askName("Dialog Window Name", typed)) return;
+  const std::string fileName = kvcommands::DialogWindowFileNameFromInput(typed);
+  if (!acceptName(typed, "New Dialog Window") || !acceptName(fileName, "New Dialog Window")) return;
+  newFileFromName("New Dialog Window", fileName, kvcommands::NewDialogWindowTemplate(typed),
+                  ProjectItemType::DialogWindow);
 }
 
 void KVProjectCommands::newExternalLibrary() {
@@ -121,8 +136,18 @@ void KVProjectCommands::newExternalLibrary() {
   if (library.empty()) return;
   const std::string path = host.project().Folder() + KVProject::SubFolder(ProjectItemType::ExternalLibrary) +
                            kvcommands::LibraryBaseName(library) + ".ext";
-  if (kvplatform::CanRead(path)) return;
-  if (!WriteTextFile(path, library + "\r\n")) return;
+  if (kvplatform::PathExists(path)) {
+    message("The declaration file " + path + " already exists.", "New External Library", MB_OK | MB_ICONINFORMATION);
+    if (DocumentRecord* record = host.findDocument(path, ProjectItemType::ExternalLibrary)) {
+      host.openDocument(record, -1, -1);
+    }
+    return;
+  }
+  kvplatform::FileError error;
+  if (!kvplatform::SaveFileAtomically(path, library + "\r\n", &error)) {
+    message("Unable to create the file " + path + ": " + error.reason, "New External Library", MB_OK | MB_ICONERROR);
+    return;
+  }
   if (ProjectItem* item = host.project().AddFile(path, ProjectItemType::ExternalLibrary)) host.addDocument(item);
 }
 
@@ -157,5 +182,12 @@ void KVProjectCommands::openRecent(int n) {
   const auto& recent = host.settings().recentProjects;
   if (n < 1 || n > static_cast<int>(recent.size())) return;
   const std::string path = recent[n - 1];
-  if (kvplatform::CanRead(path)) host.openProject(path);
+  if (kvplatform::PathExists(path)) {
+    host.openProject(path);  // which says why when the file cannot be opened
+    return;
+  }
+  const int answer = message("The project file " + path +
+                                 " cannot be found. Remove it from the list of recent projects?",
+                             "KelVox Studio", MB_YESNO | MB_ICONQUESTION);
+  if (answer == IDYES) host.forgetRecentProject(path);
 }

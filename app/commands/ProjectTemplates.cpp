@@ -97,14 +97,4 @@ std::string LibraryBaseName(const std::string& libraryPath) {
   return FileStem(kvpath::FileNameOf(libraryPath));
 }
 
-std::string NewNameRefusal(const std::string& name) {
-  constexpr const char* kRefused = "\\/:*?\"<>|";
-  const bool control = std::any_of(name.begin(), name.end(), [](char c) { return c >= 0 && c < ' '; });
-  if (name == "." || name == ".." || name.find_first_of(kRefused) != std::string::npos || control) {
-    return "The name \"" + name + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
-           "\"..\". Please try a different name.";
-  }
-  return {};
-}
-
 }  // namespace kvcommands

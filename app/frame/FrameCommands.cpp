@@ -68,6 +68,11 @@ void KVFrameWindow::updateCommandStates() {
   DrawMenuBar(window);
 }
 
+void KVFrameWindow::forgetRecentProject(const std::string& path) {
+  ideSettings.removeRecent(path);
+  rebuildRecentProjectsMenu();
+}
+
 void KVFrameWindow::rebuildRecentProjectsMenu() {
   constexpr int kRecentPosition = 5;
   const HMENU fileMenu = GetSubMenu(GetMenu(window), 0);
@@ -91,6 +96,10 @@ LRESULT KVFrameWindow::onCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   if (code > 1) return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+  // A shortcut reaches the frame while the Properties window still holds the typed value.
+  commitFloatingEdits();
+  // The last command's message does not outlive it.
+  showIdleHint();
   switch (id) {
     case IDM_ABOUT: KVAbout::Show(window); break;
     case IDM_EXIT: closeFrame(); break;
@@ -116,6 +125,8 @@ LRESULT KVFrameWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     case IDM_FIND_NEXT: findAgain(true); break;
     case IDM_FIND_PREVIOUS: findAgain(false); break;
     case IDM_FIND_IN_FILES: findInFiles(); break;
+    case IDM_NEXT_RESULT: outputPane->openNextHit(true); break;
+    case IDM_PREVIOUS_RESULT: outputPane->openNextHit(false); break;
     case IDM_OPEN_FILE_LOCATION: openFileLocation(); break;
     default:
       if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + kvframe::kRecentMenuLimit) {

@@ -16,7 +16,7 @@
 
 void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position) {
   if (!knownRecord(record)) return;
-  if (propertyGrid) propertyGrid->hide();
+  commitFloatingEdits();
   if (!record->editor) {
     std::unique_ptr<KVEditorBase> editor = makeEditor ? makeEditor(record->kind()) : nullptr;
     if (!editor) {
@@ -34,8 +34,22 @@ void KVFrameWindow::openDocument(DocumentRecord* record, int line, int position)
     record->editor = std::move(editor);
     record->tabId = tabStrip->add(record);
     if (!record->isText()) line = position = -1;
+    // Said once the frame is on the screen: a project reopened at start opens its documents
+    // before the frame is shown.
+    if (!record->editor->readProblem().empty()) {
+      PostMessageW(window, kReadProblemNotice, 0, reinterpret_cast<LPARAM>(record));
+    }
   }
   activateDocument(record, line, position);
+}
+
+void KVFrameWindow::onReadProblem(const DocumentRecord* posted) {
+  const DocumentRecord* record = knownRecord(posted);
+  const std::string problem = record && record->editor ? record->editor->readProblem() : std::string();
+  if (problem.empty()) return;
+  message(record->item->Path() + " could not be read: " + problem +
+              ".\n\nIt opens empty, and the file is written only when you change it and save.",
+          MB_OK | MB_ICONERROR);
 }
 
 void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int position) {
@@ -48,6 +62,7 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
     }
     return;
   }
+  commitFloatingEdits();
   setStatusText(1, "");
   setStatusText(2, "");
   if (propertyGrid) propertyGrid->hide();
@@ -76,11 +91,18 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
   updateCommandStates();
 }
 
+void KVFrameWindow::commitFloatingEdits() {
+  if (propertyGrid) propertyGrid->commitPendingEdit();
+}
+
 bool KVFrameWindow::saveDocument(DocumentRecord* record) {
   if (!knownRecord(record)) return false;
   const ProjectItemType kind = record->kind();
   if (kind == ProjectItemType::Bitmap) return true;  // bitmaps are viewed, never changed
   if (!record->editor) return false;
+  // What the user did not change is not written: the file may have been changed elsewhere
+  // since, or be one the editor could not read.
+  if (!record->editor->modified) return true;
   const bool saved = record->editor->save();
   tabStrip->repaintTab(record->tabId);
   if (!saved) {
@@ -126,6 +148,7 @@ SavedTabs KVFrameWindow::tabsToSave() const {
 
 bool KVFrameWindow::closeDocument(DocumentRecord* record) {
   if (!knownRecord(record) || !record->editor) return true;
+  commitFloatingEdits();
   if (record->editor->modified) {
     const kvtext::WideString question = kvtext::Utf8ToWide("Save changes to " + record->item->displayName + "?");
     int button = IDCANCEL;
@@ -163,9 +186,13 @@ bool KVFrameWindow::removeDocument(DocumentRecord* record) {
   const std::string path = record->item->Path();
   if (record->treeNode) tree->removeNode(record);
   projectModel->RemoveItem(record->item);
-  kvplatform::DeleteFileAt(path);
   records.erase(std::remove_if(records.begin(), records.end(), [&](const auto& r) { return r.get() == record; }),
                 records.end());
+  kvplatform::FileError error;
+  if (!kvplatform::DeleteFileSayingWhy(path, &error)) {
+    message("The file " + path + " was removed from the project but could not be deleted: " + error.reason,
+            MB_OK | MB_ICONERROR);
+  }
   return true;
 }
 

@@ -105,18 +105,22 @@ DocumentRecord* KVFrameWindow::findRecord(ProjectItemType kind, const std::strin
   return nullptr;
 }
 
-bool KVFrameWindow::closeProject() {
-  if (!projectOpen()) return true;
+bool KVFrameWindow::askToSaveChanges() {
   const bool anyModified =
       std::any_of(records.begin(), records.end(), [](const auto& r) { return r->editor && r->editor->modified; });
-  if (anyModified) {
-    const int answer = message("Save changes?", MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (active && active->editor) SetFocus(active->editor->editorWindow);
-    if (answer == IDCANCEL) return false;
-    if (answer == IDYES && !saveAll()) return false;
-    for (const auto& record : records) {
-      if (record->editor) record->editor->modified = 0;
-    }
+  if (!anyModified) return true;
+  const int answer = message("Save changes?", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (active && active->editor) SetFocus(active->editor->editorWindow);
+  if (answer == IDCANCEL) return false;
+  return answer != IDYES || saveAll();
+}
+
+bool KVFrameWindow::closeProject() {
+  if (!projectOpen()) return true;
+  commitFloatingEdits();
+  if (!askToSaveChanges()) return false;
+  for (const auto& record : records) {
+    if (record->editor) record->editor->modified = 0;
   }
   const std::string layout = LayoutFragment(tree->layout());
   const std::string tabState = TabsFragment(tabsToSave());

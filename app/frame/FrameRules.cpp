@@ -17,6 +17,8 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
   const bool textDocument = activeKind && IsTextKind(*activeKind);
   const bool undoable = textDocument || activeKind == ProjectItemType::VersionInfo;
   const bool clipboard = undoable || activeKind == ProjectItemType::DialogWindow;
+  // The icon form's file name can be copied, not changed.
+  const bool copyable = clipboard || activeKind == ProjectItemType::Icon;
   // Run starts the executable in the project folder, which a bundle target does not make.
   const BuildTargetRow* row = FindBuildTarget(target);
   const bool canRun = row == nullptr || row->output == TargetOutput::WindowsExecutable;
@@ -26,10 +28,11 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
       {IDM_OPEN_SOURCE_FILE, open(true)},    {IDM_OPEN_DIALOG_WINDOW, open(true)},
       {IDM_SAVE, open(true)},                {IDM_SAVE_ALL, open(true)},
       {IDM_FIND_IN_FILES, open(true)},       {IDM_BUILD, open(true)},
+      {IDM_NEXT_RESULT, open(true)},         {IDM_PREVIOUS_RESULT, open(true)},
       {IDM_OPEN_FILE_LOCATION, open(true)},  {IDC_TARGET_SELECTOR, open(true)},
       {IDM_RUN, open(canRun)},
       {IDM_UNDO, open(undoable)},            {IDM_REDO, open(textDocument)},
-      {IDM_CUT, open(clipboard)},            {IDM_COPY, open(clipboard)},
+      {IDM_CUT, open(clipboard)},            {IDM_COPY, open(copyable)},
       {IDM_PASTE, open(clipboard)},          {IDM_DELETE, open(clipboard)},
       {IDM_FIND_REPLACE, open(activeKind == ProjectItemType::SourceFile)},
   };

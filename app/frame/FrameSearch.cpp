@@ -23,6 +23,11 @@ void KVFrameWindow::findAgain(bool forward) {
   updateStatusBar();
 }
 
+void KVFrameWindow::openMatch(DocumentRecord* record, int line, const std::string& text, bool matchCase) {
+  openDocument(record, line, -1);
+  if (record && record == active && record->editor) record->editor->selectInLine(line, text, matchCase);
+}
+
 void KVFrameWindow::findInFiles() {
   if (projectOpen()) RunFindInFiles(window, *outputPane, records, active, lastSearchText);
 }

@@ -76,6 +76,13 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
       onActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_SETFOCUS:
+      // The pane that had the focus was hidden or closed.
+      PostMessageW(hwnd, kPassFocusOn, 0, 0);
+      return 0;
+    case kPassFocusOn:
+      passFocusOn();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
         closeFrame();
@@ -87,12 +94,20 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       // takes the same way out.
       closeFrame();
       return 0;
+    case WM_QUERYENDSESSION:
+      return onQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) onEndSession();
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 1;
     case KVEditorBase::kModifiedNotice:
       onDocumentModified(reinterpret_cast<const DocumentRecord*>(lParam));
       break;
+    case kReadProblemNotice:
+      onReadProblem(reinterpret_cast<const DocumentRecord*>(lParam));
+      return 0;
     default:
       break;
   }
@@ -232,6 +247,25 @@ void KVFrameWindow::closeFrame() {
   DestroyWindow(window);
 }
 
+// Log-off or shutdown asks about unsaved documents as closing does; Cancel keeps the session.
+bool KVFrameWindow::onQueryEndSession() {
+  commitFloatingEdits();
+  // Windows names the reason on its screen of programs that keep the session open.
+  ShutdownBlockReasonCreate(window, L"Unsaved documents");
+  const bool ending = askToSaveChanges();
+  ShutdownBlockReasonDestroy(window);
+  return ending;
+}
+
+// The session ends once this returns: what the user chose to keep is saved, the rest is
+// dropped, and the project file and the settings are written as at exit.
+void KVFrameWindow::onEndSession() {
+  for (const auto& record : records) {
+    if (record->editor) record->editor->modified = 0;
+  }
+  closeFrame();
+}
+
 // The restored rectangle, whatever the show state: a frame closed minimised or maximised
 // comes back where the user last had it as a normal window (and maximised again if it was).
 void KVFrameWindow::storeWindowPlacement() {
@@ -273,7 +307,19 @@ void KVFrameWindow::onActivate(bool activated) {
   }
 }
 
+// The frame takes no keys itself: what the user types goes to the active document, or to the
+// project tree when there is none.
+void KVFrameWindow::passFocusOn() {
+  if (GetFocus() != window) return;
+  if (active && active->editor) {
+    activateDocument(active, -1, -1);
+  } else if (tree) {
+    SetFocus(tree->treeView());
+  }
+}
+
 void KVFrameWindow::runTreeCommand(TreeCommand command) {
+  showIdleHint();
   switch (command) {
     case TreeCommand::NewSourceFile: projectCommands->newSourceFile(); break;
     case TreeCommand::OpenSourceFile: projectCommands->openSourceFile(); break;

@@ -32,6 +32,8 @@ enum class TreeCommand;
 class KVFrameWindow : public KVWindow, public KVCommandHost {
 public:
   static constexpr int kStatusBarId = 1;
+  // Posted with a document record whose editor opened without its file's content.
+  static constexpr UINT kReadProblemNotice = WM_APP + 3;
 
   using Records = std::vector<std::unique_ptr<DocumentRecord>>;
   // Makes the editor for a kind of document; null for kinds without an editor.
@@ -50,6 +52,7 @@ public:
 
   // The documents seam.
   void openDocument(DocumentRecord* record, int line, int position) override;
+  void openMatch(DocumentRecord* record, int line, const std::string& text, bool matchCase) override;
   bool closeDocument(DocumentRecord* record) override;
   bool removeDocument(DocumentRecord* record) override;
   DocumentRecord* documentNamed(const std::string& displayName) override;
@@ -67,11 +70,15 @@ public:
   DocumentRecord* addDocument(ProjectItem* item) override;
   DocumentRecord* findDocument(const std::string& path, ProjectItemType kind) override;
   DocumentRecord* firstDocument() override;
+  void forgetRecentProject(const std::string& path) override;
 
   void activateDocument(DocumentRecord* record, int line, int position);
-  // Saves one document; a failure is shown with its reason.
+  // The value being typed in the Properties window goes into its document, so that saving,
+  // building and closing see it.
+  void commitFloatingEdits();
+  // Saves one document when it has unsaved changes; a failure is shown with its reason.
   bool saveDocument(DocumentRecord* record);
-  // Saves every open document and then rescans the project for code assistance; stops at
+  // Saves every modified document and then rescans the project for code assistance; stops at
   // the first failure.
   bool saveAll();
   // The open tabs with the place of each source and library document, as the project file
@@ -110,6 +117,9 @@ public:
   int tabHeight() const { return tabStripHeight; }
 
 private:
+  // Posted when the frame itself got the focus, to pass it on once the change has settled.
+  static constexpr UINT kPassFocusOn = WM_APP + 1;
+
   // Message handlers.
   void onCreate();
   void onSize();
@@ -118,8 +128,15 @@ private:
   LRESULT onNotify(const NMHDR* header);
   void onTargetDropDown();
   void onDocumentModified(const DocumentRecord* posted);
+  void onReadProblem(const DocumentRecord* posted);
   void onActivate(bool activated);
+  void passFocusOn();
   void closeFrame();
+  bool onQueryEndSession();
+  void onEndSession();
+  // One question for all unsaved documents: Yes saves them, No leaves them as they are; false
+  // when the user cancelled or a save failed.
+  bool askToSaveChanges();
   void storeWindowPlacement();
 
   // Building the frame's controls.

@@ -11,12 +11,18 @@ public:
   // Opens the record's editor if needed and brings it to the front; line and position are
   // -1 when the caret stays where it is.
   virtual void openDocument(DocumentRecord* record, int line, int position) = 0;
+  // Opens the record at line as openDocument does, with the first occurrence of text in that
+  // line selected where the document has one.
+  virtual void openMatch(DocumentRecord* record, int line, const std::string& /*text*/, bool /*matchCase*/) {
+    openDocument(record, line, -1);
+  }
   // Closes one document, asking first when it has unsaved changes; false when the user
   // cancelled or the save failed.
   virtual bool closeDocument(DocumentRecord* record) = 0;
   // The first document record whose item has exactly this display name, or null.
   virtual DocumentRecord* documentNamed(const std::string& displayName) = 0;
-  // Closes the document, takes the item out of the project and deletes its file.
+  // Closes the document, takes the item out of the project and deletes its file, saying why
+  // when the file cannot be deleted.
   virtual bool removeDocument(DocumentRecord* record) = 0;
   // A text in one part of the status bar (0 general, 1 and 2 the caret position).
   virtual void setStatusText(int part, const std::string& text) = 0;

@@ -43,11 +43,16 @@ public:
   // Why the last create or save failed, in words for a message; empty when nothing failed
   // or the editor cannot tell.
   virtual std::string failure() const { return {}; }
+  // Why the editor opened without the content of its file, which exists but could not be read
+  // as its kind, in words for a message; empty when the file was read or is new.
+  virtual std::string readProblem() const { return {}; }
   // The caret of an editor that has one.
   virtual std::optional<Caret> caret() const { return std::nullopt; }
   // Brings a line into view with the caret at position (or at the line's start when position
   // is negative); a negative line does nothing.
   virtual void showPosition(int /*line*/, int /*position*/) {}
+  // Selects the first occurrence of text in a line; nothing changes when it has none.
+  virtual void selectInLine(int /*line*/, const std::string& /*text*/, bool /*matchCase*/) {}
   // A WM_NOTIFY the editor's window sent to the frame, its parent, while it is active.
   virtual void notified(const NMHDR& /*header*/) {}
 

@@ -85,6 +85,12 @@ void KVSettings::addRecent(const std::string& path) {
   recentProjects.insert(recentProjects.begin(), path);
 }
 
+void KVSettings::removeRecent(const std::string& path) {
+  recentProjects.erase(std::remove_if(recentProjects.begin(), recentProjects.end(),
+                                      [&](const std::string& entry) { return kvtext::EqualsNoCase(entry, path); }),
+                       recentProjects.end());
+}
+
 int KVSettings::readNumber(const std::string& xpath) {
   return kvtext::LeadingInt32(document.GetString(xpath));
 }

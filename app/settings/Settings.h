@@ -30,6 +30,8 @@ public:
   bool save();
   // Moves path to the front of the recent list (ASCII case-insensitive match).
   void addRecent(const std::string& path);
+  // Takes path out of the recent list (ASCII case-insensitive match).
+  void removeRecent(const std::string& path);
 
   // The values the frame keeps here. Numbers are read as the C library converts decimal
   // text (missing or non-numeric text gives 0) and written with "%d".

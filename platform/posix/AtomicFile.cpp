@@ -168,4 +168,8 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileErr
   return true;
 }
 
+bool DeleteFileSayingWhy(const std::string& path, FileError* error) {
+  return ::unlink(path.c_str()) == 0 || Fail(error, errno);
+}
+
 }  // namespace kvplatform

@@ -200,4 +200,10 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileErr
   return true;
 }
 
+bool DeleteFileSayingWhy(const std::string& path, FileError* error) {
+  kvtext::WideString widePath;
+  if (!ToWidePath(path, widePath)) return Fail(error, ERROR_INVALID_NAME);
+  return DeleteFileW(widePath.c_str()) != FALSE || Fail(error, GetLastError());
+}
+
 }  // namespace kvplatform

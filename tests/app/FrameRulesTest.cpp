@@ -28,24 +28,26 @@ TEST(FrameCommandStates, WithoutProjectEverythingButProjectCommandsIsDisabled) {
   for (const auto& [id, enabled] : states) EXPECT_FALSE(enabled) << id;
   for (int untouched : {IDM_NEW_PROJECT, IDM_OPEN_PROJECT, IDM_EXIT, IDM_ABOUT, IDM_RECENT_FIRST})
     EXPECT_EQ(states.count(untouched), 0u) << untouched;
-  EXPECT_EQ(states.size(), 18u);
+  EXPECT_EQ(states.size(), 20u);
 }
 
 TEST(FrameCommandStates, EditCommandsFollowTheActiveDocument) {
-  struct Row { std::optional<ProjectItemType> kind; bool undo, redo, clipboard, find; };
+  struct Row { std::optional<ProjectItemType> kind; bool undo, redo, clipboard, find, copy; };
   const Row rows[] = {
-      {kNoDocument, false, false, false, false}, {Kind(4), false, false, false, false},
-      {Kind(5), false, false, false, false},     {Kind(0), true, true, true, true},
-      {Kind(2), true, true, true, false},        {Kind(1), false, false, true, false},
-      {Kind(3), true, false, true, false},
+      {kNoDocument, false, false, false, false, false}, {Kind(4), false, false, false, false, true},
+      {Kind(5), false, false, false, false, false},     {Kind(0), true, true, true, true, true},
+      {Kind(2), true, true, true, false, true},         {Kind(1), false, false, true, false, true},
+      {Kind(3), true, false, true, false, true},
   };
   for (const Row& row : rows) {
     auto s = StatesOf(true, 1, row.kind);
     EXPECT_EQ(s[IDM_UNDO], row.undo) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
     EXPECT_EQ(s[IDM_REDO], row.redo) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
-    for (int id : {IDM_CUT, IDM_COPY, IDM_PASTE, IDM_DELETE}) EXPECT_EQ(s[id], row.clipboard) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
+    EXPECT_EQ(s[IDM_COPY], row.copy) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
+    for (int id : {IDM_CUT, IDM_PASTE, IDM_DELETE}) EXPECT_EQ(s[id], row.clipboard) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
     EXPECT_EQ(s[IDM_FIND_REPLACE], row.find) << static_cast<int>(row.kind.value_or(ProjectItemType{-1}));
-    for (int id : {IDM_NEW_SOURCE_FILE, IDM_SAVE, IDM_SAVE_ALL, IDM_BUILD, IDC_TARGET_SELECTOR, IDM_FIND_IN_FILES})
+    for (int id : {IDM_NEW_SOURCE_FILE, IDM_SAVE, IDM_SAVE_ALL, IDM_BUILD, IDC_TARGET_SELECTOR, IDM_FIND_IN_FILES,
+                   IDM_NEXT_RESULT, IDM_PREVIOUS_RESULT})
       EXPECT_TRUE(s[id]) << id;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "project/FileNameRule.h"
 #include "project/XML.h"
 #include "tests/common/TempFolder.h"
 
@@ -69,12 +70,12 @@ TEST(ProjectTemplates, TypedNamesBecomeFileNames) {
 
 TEST(ProjectTemplates, NamesThatWouldLeaveTheirFolderAreRefused) {
   for (const char* name : {"util", "my app", "a..b", "Demo.exe", "...js"}) {
-    EXPECT_EQ(NewNameRefusal(name), "") << name;
+    EXPECT_EQ(kvnames::Refusal(name), "") << name;
   }
   for (const char* name : {"..", ".", "..\\evil", "../evil", "a/b", "c:x", "what?", "a|b", "tab\there"}) {
-    EXPECT_NE(NewNameRefusal(name), "") << name;
+    EXPECT_NE(kvnames::Refusal(name), "") << name;
   }
-  EXPECT_EQ(NewNameRefusal("a/b"),
+  EXPECT_EQ(kvnames::Refusal("a/b"),
             "The name \"a/b\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or \"..\". "
             "Please try a different name.");
 }

@@ -65,13 +65,15 @@ cp "$sources/main.js" "$work/main.js"
 cp "$win" "$work/mainWin.win"
 e2e_screenshot day-01-new-project
 
-# ---- Step 2: the tree. F6 reaches it; the Source Files menu makes the folder Lib (named with
-# F2) and the sources util.js and helper.js; helper.js is dragged into Lib with the mouse.
+# ---- Step 2: the tree. F6 reaches it; the Source Files menu makes the folder Lib (named in the
+# label editor that opens with it) and the sources util.js and helper.js; helper.js is dragged
+# into Lib with the mouse.
 # Rows, 16 pixels high at 96 DPI from the project's row: Demo, Source Files, main.js, Lib,
 # util.js, helper.js.
 eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
 row_y() { echo $((Y + 86 + 16 * $1)); }
-e2e_key F6 Home Down shift+F10 Up Return F2
+e2e_key F6 Home Down shift+F10 Up Return
+sleep 0.3
 xdotool type --delay 30 'Lib'
 e2e_key Return
 for name in util helper; do
@@ -208,7 +210,8 @@ e2e_key ctrl+s
 wait_file "$demo/Resources/Brand.ico"
 
 # ---- Step 7: Find in Files for "greet"; a double click on the hit in helper.js opens it
-# there. The report's lines: the search, main.js's hit, helper.js's hit.
+# there with "greet" selected, the caret at its end. The report's lines: the search, main.js's
+# hit, helper.js's hit.
 e2e_key ctrl+shift+f
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Find in Files$' | head -n 1) ||
   e2e_fail "no Find in Files dialog"
@@ -342,7 +345,7 @@ grep -q '^  type 3 name 1 language 1033: 857 bytes$' "$work/inspect.txt" &&
   grep -q '^  type 3 name 2 language 1033: 157 bytes$' "$work/inspect.txt" ||
   e2e_fail "the executable does not carry the new icon: $(grep 'type 3 ' "$work/inspect.txt")"
 [ -s "$bundle/Contents/Resources/Demo.icns" ] || e2e_fail "the bundle has no icon"
-tabs='<Tabs><Name type="0" line="0" position="39">main.js</Name><Name type="0" line="0" position="0">util.js</Name><Name type="0" line="0" position="25">helper.js</Name><Name type="1">mainWin</Name><Name type="3">Version Info</Name><Name type="4">Icon</Name><Selected type="0">helper.js</Selected></Tabs>'
+tabs='<Tabs><Name type="0" line="0" position="39">main.js</Name><Name type="0" line="0" position="0">util.js</Name><Name type="0" line="0" position="39">helper.js</Name><Name type="1">mainWin</Name><Name type="3">Version Info</Name><Name type="4">Icon</Name><Selected type="0">helper.js</Selected></Tabs>'
 layout='<Layout><SourceFiles><Item><Name>main.js</Name></Item><Item><Name>Lib</Name><Folder/><Item><Name>helper.js</Name></Item></Item><Item><Name>util.js</Name></Item></SourceFiles></Layout>'
 check_project() {
   grep -qF '<Engine>1</Engine><Icon>Brand.ico</Icon><SourceFiles><Name>main.js</Name><Name>util.js</Name><Name>helper.js</Name></SourceFiles>' "$project" &&

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Designing a dialog window as a user does: New Project, mainWin opened from the project tree
-# with the keyboard, a button added from the right-click menu and an edit control from the
-# menu of Shift+F10, the button dragged with the mouse, the edit control moved and resized
-# with the arrow keys, Ctrl+S; the saved .win file is the template plus exactly those two
-# controls, byte for byte. Then File, New, Dialog Window opens a new window on the surface.
+# with the keyboard, a button added from the right-click menu (and selected) and an edit
+# control from the menu of Shift+F10, the button dragged with the mouse, the edit control
+# moved and resized with the arrow keys, Ctrl+S; the saved .win file is the template plus
+# exactly those two controls, byte for byte. Then File, New, Dialog Window opens a new window on the surface.
 set -euo pipefail
 . "$(dirname "$0")/lib/e2e.sh"
 
@@ -41,8 +41,10 @@ e2e_screenshot designer-context-menu
 xdotool key Down Down Down Return
 sleep 0.5
 
-# Shift+F10 with the pointer at (20, 80): the sixth entry is Add Edit Control.
-xdotool mousemove $((x0 + 20)) $((y0 + 80))
+# The added button is selected; a click at (20, 80) selects the window again, and Shift+F10
+# there opens its menu, whose sixth entry is Add Edit Control.
+xdotool mousemove $((x0 + 20)) $((y0 + 80)) click 1
+sleep 0.3
 e2e_key shift+F10
 sleep 0.5
 xdotool key Down Down Down Down Down Down Return

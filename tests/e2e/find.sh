@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Searching as a user does: lines typed into main.js and saved; Ctrl+Shift+F with a text and
-# Enter writes the report into the output pane, and a double click on a hit opens main.js at
-# that line. Ctrl+F and Enter select the next match after the caret, Escape closes the panel,
-# and F3 goes on to the following match. What is typed at each place shows on disk.
+# Enter writes the report into the output pane, and a double click on a hit opens main.js with
+# the match in that line selected. Ctrl+F and Enter select the next match after the caret,
+# Escape closes the panel, and F3 goes on to the following match. What is typed at each place
+# shows on disk.
 set -euo pipefail
 . "$(dirname "$0")/lib/e2e.sh"
 
@@ -15,7 +16,7 @@ template=$(mktemp)
 cp "$main" "$template"
 
 e2e_key ctrl+End
-for line in 'var needle = 1;' 'var other = 2;' 'needle = needle + 1;'; do
+for line in 'var needle = 1;' 'var other = 2;' 'needle = needle + needle;'; do
   xdotool type --delay 40 "$line"
   xdotool key Return
 done
@@ -31,17 +32,17 @@ xdotool key Return
 sleep 0.8
 e2e_screenshot find-report
 
-# The report's third line is the hit on "needle = needle + 1;": a double click opens main.js
-# there with the caret at the line's start. The frame has the size of a first start, so the
-# line's place is known.
+# The report's third line is the hit on "needle = needle + needle;": a double click opens
+# main.js there with the line's first "needle" selected, which the typed "X" replaces. The
+# frame has the size of a first start, so the line's place is known.
 eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
 xdotool mousemove $((X + 245)) $((Y + 437)) click --repeat 2 --delay 80 1
 sleep 0.5
 e2e_screenshot find-opened
 xdotool type --delay 40 'X'
 
-# Ctrl+F with Enter selects the first "needle" after the caret; Escape closes the panel and
-# F3 selects the next one, which the typed "Y" replaces.
+# Ctrl+F with Enter selects the next "needle" after the caret; Escape closes the panel and
+# F3 selects the one after it, which the typed "Y" replaces.
 e2e_key ctrl+f
 sleep 0.3
 xdotool type --delay 40 'needle'
@@ -56,7 +57,7 @@ e2e_key ctrl+s
 sleep 0.5
 
 expected=$(mktemp)
-{ cat "$template"; printf 'var needle = 1;\r\nvar other = 2;\r\nXneedle = Y + 1;\r\n'; } >"$expected"
+{ cat "$template"; printf 'var needle = 1;\r\nvar other = 2;\r\nX = needle + Y;\r\n'; } >"$expected"
 cmp -s "$expected" "$main" || {
   diff <(tail -c 120 "$expected" | od -c) <(tail -c 120 "$main" | od -c) >&2 || true
   e2e_fail "main.js does not hold the edits made at the found places"

@@ -23,13 +23,16 @@ row_y() { echo $((Y + 86 + 16 * $1)); }
 label_x() { echo $((X + 62 + 18 * $1)); }
 
 # F6 goes from the editor to the tree; the Source Files menu's last entry makes a folder,
-# which F2 names. The folder's own menu makes a folder inside it.
+# whose label editor opens at once. The folder's own menu (New Source File, New Folder, ...)
+# makes a folder inside it.
 e2e_key F6 Home Down shift+F10
 sleep 0.3
 e2e_screenshot project-tree-menu
-e2e_key Up Return F2
+e2e_key Up Return
+sleep 0.3
 xdotool type --delay 30 'Lib'
-e2e_key Return shift+F10 Return F2
+e2e_key Return shift+F10 Down Return
+sleep 0.3
 xdotool type --delay 30 'Inner'
 e2e_key Return
 

@@ -187,6 +187,23 @@ TEST(ImageLoader, AFileThatIsNoPictureFailsToLoad) {
 
 class BitmapViewerTest : public kvtest::ResourceProjectTest {};
 
+// A PNG whose header claims 23,000 x 23,000 pixels, in 33 bytes: the viewer refuses it before
+// any decoder allocates for it, and says why in place of the picture.
+TEST_F(BitmapViewerTest, APictureOverTheBudgetIsRefusedWithTheReason) {
+  std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x59\xD8\0\0\x59\xD8\x08\x06\0\0\0\0\0\0\0", 33);
+  TempFolder::Write(resources + "huge.png", png);
+  ZKImage image;
+  EXPECT_FALSE(image.load(resources + "huge.png"));
+  EXPECT_NE(image.refusal().find("23000 \xC3\x97 23000 pixels"), std::string::npos) << image.refusal();
+
+  openProject("<Name>huge.png</Name>");
+  KVBitmapEditor* viewer = open<KVBitmapEditor>("huge.png");
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->images(), nullptr);
+  EXPECT_EQ(viewer->notice(), "huge.png is not shown: it is 23000 \xC3\x97 23000 pixels, more than the viewer's limit "
+                              "of 64 megapixels and 32767 pixels a side.");
+}
+
 TEST_F(BitmapViewerTest, ShowsTheUprightPictureScrollableWithItsMargin) {
   TempFolder::Write(resources + "photo.jpg", TempFolder::Read(QuadrantJpeg(root, 6)));
   openProject("<Name>photo.jpg</Name>");

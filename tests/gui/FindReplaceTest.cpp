@@ -200,6 +200,28 @@ TEST_F(FindReplaceTest, PanelSitsInTheEditorsTopRightCornerWithTheSelectionToFin
   EXPECT_EQ(LOWORD(SendMessageW(shown.window, DM_GETDEFID, 0, 0)), KVFindReplace::kFindNext);
 }
 
+TEST_F(FindReplaceTest, ASelectionOfSeveralRowsGivesItsFirstRowToFind) {
+  KVSourceEditor& editor = open("main.js", "let total = 0;\r\nlet count = 1;\r\nlet items = 2;\r\n");
+  struct Case {
+    const char* name;
+    void (*select)(KVSourceEditor&);
+    const char* found;
+  };
+  const Case cases[] = {
+      {"rectangle", [](KVSourceEditor& e) {
+         e.call(SCI_SETRECTANGULARSELECTIONANCHOR, 4);  // "total" over "items"
+         e.call(SCI_SETRECTANGULARSELECTIONCARET, 41);
+       }, "total"},
+      {"lines", [](KVSourceEditor& e) { e.call(SCI_SETSEL, 4, 25); }, "total = 0;"},
+  };
+  for (const Case& c : cases) {
+    c.select(editor);
+    showPanel("main.js");
+    EXPECT_EQ(field(KVFindReplace::kFindField), c.found) << c.name;
+    panel->hide();
+  }
+}
+
 TEST_F(FindReplaceTest, PanelShowsOnlyForJavaScriptSources) {
   open("main.js");
   panel = std::make_unique<KVFindReplace>();

@@ -73,6 +73,43 @@ TEST_F(IconEditorTest, ListsThePreviewedImagesOfTheProjectIcon) {
   EXPECT_EQ(editor->modified, 0);
 }
 
+// A PNG image whose header claims more than an icon holds is listed but never decoded.
+TEST_F(IconEditorTest, APngLargerThanAnIconGetsNoPreview) {
+  openProject();
+  KVIconEditor* editor = open<KVIconEditor>("Icon");
+  ASSERT_NE(editor, nullptr);
+  const std::string path = elsewhere / "large.ico";
+  const auto pixel = [](std::uint32_t, std::uint32_t) { return 0xFF2020CCu; };
+  TempFolder::Write(path, kvtest::IconFileBytes({{0, 0, 32, kvtest::RgbaPng(300, 300, pixel)},
+                                                 {32, 32, 32, kvtest::IconBitmap32(32, pixel)}}));
+  editor->pick(path);
+  EXPECT_EQ(rows(editor->imageList()), "256x256 PNG;32x32 BMP;");
+  EXPECT_EQ(editor->previewIcon(), nullptr);
+  select(editor->imageList(), 1);
+  EXPECT_NE(editor->previewIcon(), nullptr);
+  select(editor->imageList(), 0);
+  EXPECT_EQ(editor->previewIcon(), nullptr);
+}
+
+// The read-only file name is copied by the Edit menu's Copy (Ctrl+C).
+TEST_F(IconEditorTest, CopyTakesTheFileNameFromItsField) {
+  openProject();
+  KVIconEditor* editor = open<KVIconEditor>("Icon");
+  ASSERT_NE(editor, nullptr);
+  SetFocus(editor->fileNameField());
+  SendMessageW(editor->fileNameField(), EM_SETSEL, 0, -1);
+  ASSERT_TRUE(OpenClipboard(frame->window));
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessageW(frame->window, WM_COMMAND, IDM_COPY, 0);
+  ASSERT_TRUE(OpenClipboard(frame->window));
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  const std::wstring copied = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, L"app.ico");
+}
+
 TEST_F(IconEditorTest, PickingTheSameFileInAnyCaseChangesNothing) {
   openProject();
   KVIconEditor* editor = open<KVIconEditor>("Icon");

@@ -11,6 +11,7 @@
 #include "designer/MenuEditor.h"
 #include "designer/WinFile.h"
 #include "tests/gui/Pump.h"
+#include "tests/gui/UserInput.h"
 
 namespace {
 
@@ -74,6 +75,29 @@ HTREEITEM Find(HWND tree, HTREEITEM from, const std::string& label) {
     if (HTREEITEM inside = Find(tree, TreeView_GetChild(tree, node), label)) return inside;
   }
   return nullptr;
+}
+
+// The centre of a node's label on the screen.
+POINT LabelCentre(HWND tree, HTREEITEM node) {
+  RECT area = {};
+  TreeView_GetItemRect(tree, node, &area, TRUE);
+  return kvtest::ScreenPoint(tree, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+}
+
+// A drag with the left button from one node's label onto another's. The press and the first
+// move go together: the tree waits for that move to tell a drag from a click.
+void DragWithMouse(HWND tree, HTREEITEM from, HTREEITEM onto) {
+  const POINT start = LabelCentre(tree, from);
+  const POINT end = LabelCentre(tree, onto);
+  const POINT away = {start.x, start.y + (end.y < start.y ? -8 : 8)};
+  INPUT press[] = {kvtest::MouseInput(start, MOUSEEVENTF_MOVE), kvtest::MouseInput(start, MOUSEEVENTF_LEFTDOWN),
+                   kvtest::MouseInput(away, MOUSEEVENTF_MOVE)};
+  SendInput(3, press, sizeof(INPUT));
+  kvtest::Settle();
+  kvtest::MoveMouseTo(end);
+  INPUT release = kvtest::MouseInput(end, MOUSEEVENTF_LEFTUP);
+  SendInput(1, &release, sizeof(INPUT));
+  kvtest::Settle();
 }
 
 // Runs the dialog and, once it is up, the steps; the steps end it with a button.
@@ -299,6 +323,56 @@ TEST_F(MenuEditorTest, DraggingANodeOntoAnotherSubmenusItemMovesItThere) {
     Button(editor, IDOK);
   });
   EXPECT_EQ("&File{&Open=onOpen#100^1O,&Copy=onCopy#101,E&xit=onExit#102,&Edit{-}}", Describe(menu));
+}
+
+// The mouse as a user drags: a submenu dropped into itself stays and the dialog says why; a
+// command dragged up onto another submenu's command lands before it.
+TEST_F(MenuEditorTest, DraggingWithTheMouseMovesANodeOrSaysWhyItCannot) {
+  std::string reason;
+  run([&](KVMenuEditor& editor) {
+    const HWND tree = editor.treeView();
+    kvtest::BringToFront(editor.window);
+    DragWithMouse(tree, Find(tree, editor.root(), "&File"), Find(tree, editor.root(), "E&xit"));
+    EXPECT_NE(editor.window, GetCapture());
+    wchar_t text[256] = {};
+    GetDlgItemTextW(editor.window, KVMenuEditor::kReasonId, text, 256);
+    reason = kvtext::WideToUtf8(text);
+
+    DragWithMouse(tree, Find(tree, editor.root(), "&Copy"), Find(tree, editor.root(), "E&xit"));
+    EXPECT_EQ("&Copy", Label(tree, TreeView_GetSelection(tree)));
+    Button(editor, IDOK);
+  });
+  EXPECT_NE(std::string::npos, reason.find("itself")) << reason;
+  EXPECT_EQ("&File{&Open=onOpen#100^1O,&Copy=onCopy#101,E&xit=onExit#102},&Edit{-}", Describe(menu));
+}
+
+// Delete while a node is dragged: the drag ends first, so the release drops nothing that is gone.
+TEST_F(MenuEditorTest, DeleteDuringADragEndsTheDragFirst) {
+  run([&](KVMenuEditor& editor) {
+    const HWND tree = editor.treeView();
+    const HTREEITEM copy = Find(tree, editor.root(), "&Copy");
+    RECT area = {};
+    TreeView_GetItemRect(tree, copy, &area, TRUE);
+    NMTREEVIEWW drag = {};
+    drag.hdr.hwndFrom = tree;
+    drag.hdr.idFrom = KVMenuEditor::kTreeId;
+    drag.hdr.code = TVN_BEGINDRAGW;
+    drag.itemNew.hItem = copy;
+    drag.ptDrag = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    SendMessageW(editor.window, WM_NOTIFY, KVMenuEditor::kTreeId, reinterpret_cast<LPARAM>(&drag));
+    ASSERT_EQ(editor.window, GetCapture());
+    TreeView_SelectItem(tree, copy);
+    TreeKey(editor, VK_DELETE);
+    EXPECT_NE(editor.window, GetCapture()) << "the drag has ended";
+    TreeView_GetItemRect(tree, Find(tree, editor.root(), "E&xit"), &area, TRUE);
+    POINT target = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    MapWindowPoints(tree, editor.window, &target, 1);
+    SendMessageW(editor.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(target.x, target.y));
+    SendMessageW(editor.window, WM_LBUTTONUP, 0, MAKELPARAM(target.x, target.y));
+    EXPECT_EQ(nullptr, Find(tree, TreeView_GetChild(tree, editor.root()), "Menu")) << "no node without an item";
+    Button(editor, IDOK);
+  });
+  EXPECT_EQ("&File{&Open=onOpen#100^1O,E&xit=onExit#101},&Edit{-}", Describe(menu));
 }
 
 TEST_F(MenuEditorTest, LabelsTheFileCannotHoldAreRefusedAndTheTreeTakesTheRoomOfALargerDialog) {

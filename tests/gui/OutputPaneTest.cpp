@@ -123,6 +123,9 @@ TEST_F(OutputPaneTest, TextIsAppendedAndClearedButNotTyped) {
   pane->append("Searching for \"kv\"\r\n");
   pane->append("main.js(3): kv.fs\r\n");
   EXPECT_EQ(text(), "Searching for \"kv\"\r\nmain.js(3): kv.fs\r\n");
+  pane->call(SCI_SETREADONLY, 0);  // the component offers no undo while read-only
+  EXPECT_EQ(pane->call(SCI_CANUNDO), 0);
+  pane->call(SCI_SETREADONLY, 1);
   SendMessageW(pane->listControl(), WM_CHAR, 'x', 0);
   EXPECT_EQ(text(), "Searching for \"kv\"\r\nmain.js(3): kv.fs\r\n");
   pane->clear();

@@ -109,6 +109,10 @@ TEST_F(ProjectCommandsTest, NamesThatLeaveTheirFolderAreRefusedWithAMessage) {
       {L"Dialog Window Name", L"..", L"New Dialog Window", &KVProjectCommands::newDialogWindow},
       {L"Project Name", L"..", L"New Project", &KVProjectCommands::newProject},
       {L"Project Name", L"a\\b", L"New Project", &KVProjectCommands::newProject},
+      {L"Source File Name", L"con", L"New Source File", &KVProjectCommands::newSourceFile},
+      {L"Dialog Window Name", L"Com1", L"New Dialog Window", &KVProjectCommands::newDialogWindow},
+      {L"Project Name", L"NUL", L"New Project", &KVProjectCommands::newProject},
+      {L"Project Name", L"Demo.", L"New Project", &KVProjectCommands::newProject},
   };
   for (const Row& row : rows) {
     DialogAnswer prompt{row.prompt, row.typed};
@@ -182,7 +186,10 @@ TEST_F(ProjectCommandsTest, OpeningFilesAddsCopiesOrFindsTheOpenOne) {
   EXPECT_EQ(TempFolder::Read(folder + "External Libraries" + kSep + "sqlite3.ext"), "C:\\libs\\sqlite3.dll\r\n");
   ASSERT_EQ(frame->documents().size(), before + 2);
   EXPECT_EQ(frame->documents().back()->item->displayName, "sqlite3.dll");
+  DialogAnswer declared{L"New External Library"};
+  AnswerInOrder({&declared});
   frame->commands().newExternalLibrary();
+  EXPECT_EQ(declared.seen, "The declaration file " + folder + "External Libraries" + kSep + "sqlite3.ext already exists.");
   EXPECT_EQ(frame->documents().size(), before + 2);
 
   chosenPath.clear();  // cancelled
@@ -198,10 +205,19 @@ TEST_F(ProjectCommandsTest, RecentProjectsOpenOnlyWhileTheirFileExists) {
   SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
   EXPECT_EQ(frame->project().Name(), "First");
 
-  kvplatform::DeleteFileAt(projectFolder("Second") + "Second.kvproj");
-  SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
-  ASSERT_TRUE(frame->projectOpen());
-  EXPECT_EQ(frame->project().Name(), "First");
+  // A project whose file is gone is not opened; the user may take it off the list.
+  const std::string gone = projectFolder("Second") + "Second.kvproj";
+  kvplatform::DeleteFileAt(gone);
+  for (const int button : {IDNO, IDYES}) {
+    DialogAnswer forget{L"KelVox Studio", L"", button};
+    AnswerInOrder({&forget});
+    SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 1, 0);
+    EXPECT_EQ(forget.seen, "The project file " + gone + " cannot be found. Remove it from the list of recent projects?");
+    ASSERT_TRUE(frame->projectOpen());
+    EXPECT_EQ(frame->project().Name(), "First");
+  }
+  ASSERT_EQ(frame->settings().recentCount(), 1);
+  EXPECT_EQ(frame->settings().recentProjects[0], projectFolder("First") + "First.kvproj");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/common/TempFolder.h"
 #include "tests/gui/DialogAnswer.h"
 #include "tests/gui/Pump.h"
+#include "tests/gui/UserInput.h"
 
 namespace {
 
@@ -269,8 +270,8 @@ TEST_F(ProjectTreeTest, OnlyEmptyFoldersCanBeDeleted) {
   ReadNextMenu(withChild);
   tree().showContextMenu(outer, {100, 100});
   ASSERT_TRUE(withChild.shown);
-  EXPECT_EQ(withChild.entries, (std::vector<std::string>{"New Folder", "", "Rename", "Delete"}));
-  EXPECT_FALSE(withChild.enabled[3]);
+  EXPECT_EQ(withChild.entries, (std::vector<std::string>{"New Source File", "New Folder", "", "Rename", "Delete"}));
+  EXPECT_FALSE(withChild.enabled[4]);
   // The Delete key leaves a folder with children too.
   TreeView_SelectItem(tree().treeView(), outer);
   key(VK_DELETE);
@@ -280,7 +281,7 @@ TEST_F(ProjectTreeTest, OnlyEmptyFoldersCanBeDeleted) {
   ReadNextMenu(empty);
   tree().showContextMenu(inner, {100, 100});
   ASSERT_TRUE(empty.shown);
-  EXPECT_TRUE(empty.enabled[3]);
+  EXPECT_TRUE(empty.enabled[4]);
   tree().runMenuEntry(inner, 3);
   EXPECT_EQ(sources(), "a.js b.js c.js Outer");
   TreeView_SelectItem(tree().treeView(), outer);
@@ -369,6 +370,9 @@ TEST_F(ProjectTreeTest, ARefusedRenameSaysWhyAndKeepsTheName) {
              "\"..\". Please try a different name."},
       {"what?", "The name \"what?\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
                 "\"..\". Please try a different name."},
+      {"aux", "The name \"aux\" cannot be used: Windows reserves AUX for a device. Please try a different name."},
+      {"c.js.", "The name \"c.js.\" cannot be used: Windows removes a dot or a space at the end of a name. Please "
+                "try a different name."},
   };
   for (const Case& c : cases) {
     DialogAnswer refusal(L"KelVox Studio");
@@ -380,6 +384,25 @@ TEST_F(ProjectTreeTest, ARefusedRenameSaysWhyAndKeepsTheName) {
     EXPECT_TRUE(TempFolder::Exists(sourcePath("a.js")));
     EXPECT_EQ(TempFolder::Read(sourcePath("b.js")), "x\r\n");
   }
+}
+
+// A file another program holds open without sharing its deletion stays on the disk, and
+// the message says so in the system's words.
+TEST_F(ProjectTreeTest, RemoveAndDeleteSaysWhyTheFileCouldNotBeDeleted) {
+  const kvtext::WideString path = kvtext::Utf8ToWide(sourcePath("b.js"));
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  DialogAnswer yes(L"KelVox Studio", L"", IDYES);
+  DialogAnswer failed(L"KelVox Studio");
+  kvtest::AnswerInOrder({&yes, &failed});
+  tree().runMenuEntry(node("b.js"), 4);
+  CloseHandle(held);
+  EXPECT_EQ(record("b.js"), nullptr);
+  EXPECT_TRUE(TempFolder::Exists(sourcePath("b.js")));
+  ASSERT_TRUE(failed.answered);
+  const std::string start = "The file " + sourcePath("b.js") + " was removed from the project but could not be deleted: ";
+  EXPECT_EQ(failed.seen.rfind(start, 0), 0u) << failed.seen;
+  EXPECT_GT(failed.seen.size(), start.size() + 10) << failed.seen;
 }
 
 TEST_F(ProjectTreeTest, RemoveAndDeleteAsksFirstAndDeletesOnlyThatFile) {
@@ -481,6 +504,140 @@ TEST_F(ProjectTreeTest, TheSplitterSetsThePaneWidthWithinItsLimits) {
   EXPECT_EQ(dragSplitter(client.right - 10), tree().maximumBarPosition() + 4);
   GetClientRect(tree().window, &pane);
   EXPECT_EQ(pane.bottom, height);
+}
+
+// With real mouse input: a drag started while a document has the keyboard leaves the keyboard
+// in the tree, where Escape ends a drag without a move.
+TEST_F(ProjectTreeTest, AMouseDragTakesTheKeyboardToTheTreeAndEscapeCancelsIt) {
+  const HWND treeView = tree().treeView();
+  const HTREEITEM outer = tree().AddFolder("Outer", tree().sourceFilesNode());
+  frame->openDocument(record("a.js"), -1, -1);
+  kvtest::BringToFront(frame->window);
+  SetFocus(frame->activeDocument()->editor->editorWindow);
+  const auto centre = [&](HTREEITEM item) {
+    RECT label = {};
+    TreeView_GetItemRect(treeView, item, &label, TRUE);
+    return kvtest::ScreenPoint(treeView, label.left + 6, (label.top + label.bottom) / 2);
+  };
+  const auto drag = [&](HTREEITEM from, HTREEITEM to, bool escape) {
+    Sleep(GetDoubleClickTime() + 50);  // a press where the last one was would be a double click
+    const POINT start = centre(from);
+    const POINT past = {start.x + 12, start.y + 12};
+    INPUT press[] = {kvtest::MouseInput(start, MOUSEEVENTF_MOVE), kvtest::MouseInput(start, MOUSEEVENTF_LEFTDOWN),
+                     kvtest::MouseInput(past, MOUSEEVENTF_MOVE)};
+    SendInput(3, press, sizeof(INPUT));
+    kvtest::Settle();
+    kvtest::MoveMouseTo(centre(to));
+    if (escape) kvtest::PressKeys({VK_ESCAPE});
+    INPUT release = kvtest::MouseInput(centre(to), MOUSEEVENTF_LEFTUP);
+    SendInput(1, &release, sizeof(INPUT));
+    kvtest::Settle();
+  };
+  drag(node("c.js"), outer, true);
+  EXPECT_FALSE(tree().dragging());
+  EXPECT_EQ(sources(), "a.js b.js c.js Outer");
+  EXPECT_EQ(GetFocus(), treeView);
+
+  SetFocus(frame->activeDocument()->editor->editorWindow);
+  drag(node("c.js"), outer, false);
+  EXPECT_EQ(sources(), "a.js b.js Outer [c.js]");
+  EXPECT_EQ(GetFocus(), treeView);
+}
+
+// Ctrl+X marks a source file, Ctrl+V on a folder or a file moves it there as a drop would;
+// Escape forgets the mark, and other nodes cannot be cut.
+TEST_F(ProjectTreeTest, CutAndPasteMoveASourceFileWithoutTheMouse) {
+  const HWND treeView = tree().treeView();
+  const HTREEITEM outer = tree().AddFolder("Outer", tree().sourceFilesNode());
+  kvtest::BringToFront(frame->window);
+  SetFocus(treeView);
+  const auto select = [&](HTREEITEM item) {
+    TreeView_SelectItem(treeView, item);
+    Pump();
+  };
+  select(node("a.js"));
+  kvtest::PressKeys({VK_CONTROL, 'X'});
+  EXPECT_EQ(tree().cutNodeMarked(), node("a.js"));
+  EXPECT_TRUE(TreeView_GetItemState(treeView, node("a.js"), TVIS_CUT) & TVIS_CUT);
+  kvtest::PressKeys({VK_ESCAPE});
+  EXPECT_EQ(tree().cutNodeMarked(), nullptr);
+  EXPECT_FALSE(TreeView_GetItemState(treeView, node("a.js"), TVIS_CUT) & TVIS_CUT);
+
+  kvtest::PressKeys({VK_CONTROL, 'X'});
+  select(outer);
+  kvtest::PressKeys({VK_CONTROL, 'V'});
+  EXPECT_EQ(sources(), "b.js c.js Outer [a.js]");
+  EXPECT_EQ(TreeView_GetSelection(treeView), node("a.js"));
+
+  select(node("b.js"));
+  kvtest::PressKeys({VK_CONTROL, 'X'});
+  select(node("a.js"));
+  kvtest::PressKeys({VK_CONTROL, 'V'});
+  EXPECT_EQ(sources(), "c.js Outer [a.js b.js]");
+
+  select(node("mainWin"));
+  kvtest::PressKeys({VK_CONTROL, 'X'});
+  EXPECT_EQ(tree().cutNodeMarked(), nullptr);
+  EXPECT_EQ(GetFocus(), treeView);
+}
+
+// Removing the file the user works on in the tree opens the next document, but the keyboard
+// stays in the tree.
+TEST_F(ProjectTreeTest, TheKeyboardStaysInTheTreeAfterARemove) {
+  frame->openDocument(record("a.js"), -1, -1);
+  frame->openDocument(record("b.js"), -1, -1);
+  SetFocus(tree().treeView());
+  TreeView_SelectItem(tree().treeView(), node("b.js"));
+  tree().runMenuEntry(node("b.js"), 3);
+  Pump();
+  EXPECT_EQ(record("b.js"), nullptr);
+  EXPECT_EQ(GetFocus(), tree().treeView());
+
+  SetFocus(tree().treeView());
+  DialogAnswer yes(L"KelVox Studio", L"", IDYES);
+  kvtest::AnswerInOrder({&yes});
+  tree().runMenuEntry(node("a.js"), 4);
+  Pump();
+  EXPECT_EQ(record("a.js"), nullptr);
+  EXPECT_EQ(GetFocus(), tree().treeView());
+}
+
+// A new folder opens its label editor; a folder's own menu makes a new source file in it.
+TEST_F(ProjectTreeTest, NewFoldersAreNamedAtOnceAndTakeNewSourceFiles) {
+  tree().runMenuEntry(tree().sourceFilesNode(), 3);
+  const HWND edit = TreeView_GetEditControl(tree().treeView());
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"Forms");
+  TreeView_EndEditLabelNow(tree().treeView(), FALSE);
+  Pump();
+  EXPECT_EQ(sources(), "a.js b.js c.js Forms");
+
+  const HTREEITEM forms = TreeView_GetNextSibling(tree().treeView(), node("c.js"));
+  DialogAnswer name(L"Source File Name", L"login");
+  kvtest::AnswerInOrder({&name});
+  tree().runMenuEntry(forms, 4);
+  Pump();
+  EXPECT_TRUE(name.answered);
+  EXPECT_EQ(sources(), "a.js b.js c.js Forms [login.js]");
+  EXPECT_TRUE(TempFolder::Exists(sourcePath("login.js")));
+
+  tree().runMenuEntry(forms, 1);
+  ASSERT_NE(TreeView_GetEditControl(tree().treeView()), nullptr);
+  TreeView_EndEditLabelNow(tree().treeView(), FALSE);
+  Pump();
+  EXPECT_EQ(sources(), "a.js b.js c.js Forms [login.js New Folder]");
+}
+
+// The tree keeps the keyboard after a drop or a Remove, so the system keys work there too:
+// Alt+F4 closes the IDE.
+TEST_F(ProjectTreeTest, AltF4ClosesTheIdeFromTheTree) {
+  kvtest::BringToFront(frame->window);
+  SetFocus(tree().treeView());
+  kvtest::PressKeys({VK_MENU, VK_F4});
+  EXPECT_FALSE(IsWindow(frame->window));
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/TempFolder.h"
 #include "tests/gui/Pump.h"
+#include "tests/gui/UserInput.h"
 
 namespace {
 
@@ -190,6 +191,66 @@ TEST_F(PropertyGridTest, GroupsAndRowsAreLaidOutAtTheSystemDpi) {
   EXPECT_EQ(1 + rowHeight + 2, Rect(grid.window, groups[1]->header).top);
   click(groups[0]->header, WM_LBUTTONDBLCLK, scale(30), scale(9));  // or a double click on its name
   EXPECT_TRUE(groups[0]->expanded);
+}
+
+// Clicks given as a user gives them, at points of the screen: they must reach the rows and
+// the group headers through hit-testing, not only when sent to the panels.
+TEST_F(PropertyGridTest, ClicksOnRowsAndGroupHeadersReachThem) {
+  KVControlRecord button = Control("button", 0x54014000);
+  grid.show(&button);
+  kvtest::BringToFront(grid.window);
+  const auto& groups = grid.groupList();
+  ASSERT_EQ(2u, groups.size());
+  const auto rowAt = [&](const KVPropertyGrid::Group& group, int row, int x) {
+    return kvtest::ScreenPoint(group.panel, x, row * (grid.rowHeight + 1) + grid.rowHeight / 2);
+  };
+  const int onName = scale(20);
+  const int onValue = grid.nameColumnWidth + scale(20);
+  struct Case {
+    int group;
+    int row;
+    int x;
+    const char* selected;
+    bool textEditor;
+  };
+  const Case cases[] = {
+      {0, 2, onName, "Appearance/Y", true},
+      {1, 1, onValue, "Programming/onClick", true},
+      {0, 5, onValue, "Appearance/Border", false},
+      {1, 0, onName, "Programming/Name", true},
+  };
+  for (const Case& c : cases) {
+    kvtest::ClickAt(rowAt(*groups[static_cast<std::size_t>(c.group)], c.row, c.x));
+    EXPECT_EQ(c.selected, grid.selectedLabel());
+    EXPECT_EQ(c.textEditor ? grid.editBox() : grid.choiceButton(), GetFocus()) << c.selected;
+  }
+
+  // The box folds and unfolds a group; a double click on its name does too.
+  const POINT box = kvtest::ScreenPoint(groups[0]->header, scale(6), scale(9));
+  kvtest::ClickAt(box);
+  EXPECT_FALSE(groups[0]->expanded);
+  EXPECT_FALSE(IsWindowVisible(groups[0]->panel));
+  kvtest::ClickAt(box);
+  EXPECT_TRUE(groups[0]->expanded);
+  kvtest::DoubleClickAt(kvtest::ScreenPoint(groups[0]->header, scale(40), scale(9)));
+  EXPECT_FALSE(groups[0]->expanded);
+}
+
+// The first showing follows the frame's right edge but never leaves the work area, so that
+// the close box and the choice rows' buttons stay on the screen over a maximised frame.
+TEST_F(PropertyGridTest, TheFirstShowingStaysOnTheWorkArea) {
+  RECT work = {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  SetWindowPos(owner, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  KVControlRecord button = Control("button", 0x54014000);
+  grid.show(&button);
+  RECT placed = {};
+  GetWindowRect(grid.window, &placed);
+  EXPECT_EQ(work.right, placed.right) << "as far right as the work area goes";
+  EXPECT_EQ(work.top + 40, placed.top);
+  EXPECT_GE(placed.left, work.left);
+  EXPECT_LE(placed.bottom, work.bottom);
 }
 
 TEST_F(PropertyGridTest, EnterFocusLossAndEscapeFollowTheCommitRules) {

@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "resedit/VersionEditor.h"
 #include "resedit/VersionForm.h"
+#include "tests/gui/DialogAnswer.h"
 #include "tests/gui/ResourceProject.h"
 
 namespace {
@@ -120,6 +121,41 @@ TEST_F(VersionEditorTest, EditMenuCommandsActOnTheFocusedField) {
   SetFocus(product);
   command(IDM_PASTE);
   EXPECT_EQ(text(product), "Res");
+}
+
+// The Delete key arrives as the Edit menu's Delete: with nothing selected it takes the
+// character after the caret; Undo puts it back.
+TEST_F(VersionEditorTest, DeleteWithoutASelectionTakesTheNextCharacterAndUndoRestoresIt) {
+  openProject();
+  KVVersionEditor* editor = open<KVVersionEditor>("Version Info");
+  ASSERT_NE(editor, nullptr);
+  const HWND product = editor->field(6);
+  SetFocus(product);
+  SendMessageW(product, EM_SETSEL, 1, 1);
+  command(IDM_DELETE);
+  EXPECT_EQ(text(product), "Rs");
+  EXPECT_EQ(editor->modified, 1);
+  command(IDM_UNDO);
+  EXPECT_EQ(text(product), "Res");
+}
+
+// A number a file version cannot hold is refused, the file left as it was.
+TEST_F(VersionEditorTest, ANumberOver65535IsRefusedWithTheReason) {
+  openProject();
+  KVVersionEditor* editor = open<KVVersionEditor>("Version Info");
+  ASSERT_NE(editor, nullptr);
+  const std::string before = TempFolder::Read(resources + "version.xml");
+  setText(editor->field(2), "65536");
+  kvtest::DialogAnswer refused(L"KelVox Studio");
+  kvtest::AnswerInOrder({&refused});
+  command(IDM_SAVE);
+  EXPECT_EQ(refused.seen, resources + "version.xml could not be saved: the Minor number \"65536\" is not a whole "
+                                      "number from 0 to 65535.");
+  EXPECT_EQ(editor->modified, 1);
+  EXPECT_EQ(TempFolder::Read(resources + "version.xml"), before);
+  setText(editor->field(2), "65535");
+  command(IDM_SAVE);
+  EXPECT_EQ(editor->modified, 0);
 }
 
 // Switching to another tab and back puts the user in the field they left, not the first one.

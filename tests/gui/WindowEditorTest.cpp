@@ -117,6 +117,14 @@ protected:
     return kvtext::WideToUtf8(text);
   }
   static HWND Handle(const KVControlRecord& control) { return static_cast<HWND>(control.platformWindow); }
+  // Whether top-level window a lies above b.
+  static bool Above(HWND a, HWND b) {
+    for (HWND at = GetTopWindow(nullptr); at; at = GetWindow(at, GW_HWNDNEXT)) {
+      if (at == a) return true;
+      if (at == b) return false;
+    }
+    return false;
+  }
   // Adds a control as the context menu does at a point of designWindow.
   static void Add(KVWindowEditor& editor, int command, POINT at = {20, 20}) { editor.runCommand(command, at); }
 
@@ -149,15 +157,21 @@ TEST_F(WindowEditorTest, OpensTheWindowFromRealControlsAndSavesItUnchanged) {
 }
 
 TEST_F(WindowEditorTest, PopUpAndTopLevelStylesStayOnTheSurfaceAndInTheFile) {
-  // A pop-up window, and a control whose style lacks WS_CHILD.
+  // A pop-up window with a dialog's font and frame bits, and a control whose style lacks
+  // WS_CHILD.
   const std::string text =
-      "1\r\n-1865940992 0\r\nPopup\r\n200 100\r\n\r\n\r\n\r\nDefault\r\n\r\n"
+      "1\r\n-1865940800 0\r\nPopup\r\n200 100\r\n\r\n\r\n\r\nDefault\r\n\r\n"
       "text 268435456 0 0 100 5 5 50 20 \"label\" \"Hi\" \"\" \"Default\" \"\"\r\n";
   writeWin("Order.win", text);
   KVWindowEditor& editor = open("Order.win");
   const HWND design = editor.designWindowHandle();
   EXPECT_EQ(GetParent(design), editor.editorWindow);
   EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & (WS_POPUP | WS_CHILD), WS_CHILD);
+  // DS_SETFONT would have the dialog manager read a font past the surface's template.
+  EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & DS_SETFONT, 0);
+  editor.applyRecord(&editor.model.window);
+  EXPECT_EQ(GetWindowLongPtrW(design, GWL_STYLE) & DS_SETFONT, 0);
+  editor.modified = 0;
   const HWND label = Handle(Named(editor, "label"));
   EXPECT_EQ(GetParent(label), design);
   EXPECT_TRUE(GetWindowLongPtrW(label, GWL_STYLE) & WS_CHILD);
@@ -225,6 +239,74 @@ TEST_F(WindowEditorTest, AddedControlsTakeTheLowestFreeIdAndItsName) {
                        "check 1409351683 0 0 100 30 120 70 20 \"check100\" \"Checkbox\" \"\" \"Default\" \"\"\r\n"),
             std::string::npos)
       << saved;
+}
+
+// The name an added control would take from its id may already be another control's (a
+// file or a paste gave it): the control gets one no other control has, and is selected.
+TEST_F(WindowEditorTest, AnAddedControlTakesAFreeNameAndIsSelected) {
+  writeWin("Order.win", std::string("1\r\n281673728 0\r\nOrder\r\n400 300\r\n\r\n\r\n\r\nDefault\r\n\r\n") +
+                            ControlLine("button", 200, 10, 10, "button100") +
+                            ControlLine("button", 201, 10, 50, "button100_2"));
+  KVWindowEditor& editor = open("Order.win");
+  Add(editor, KVWindowEditor::kAddButton, {30, 90});
+  const KVControlRecord& added = editor.model.controls.back();
+  EXPECT_EQ(added.id, 100);
+  EXPECT_EQ(added.name, "button100_3");
+  EXPECT_EQ(editor.selection(), &added);
+  EXPECT_EQ(Status(1), "30,90");
+}
+
+// Multiline and Password are read by an edit control only when it is made: a change from the
+// property grid makes the preview again, as for a combo box.
+TEST_F(WindowEditorTest, AnEditsMultilineAndPasswordShowAtOnce) {
+  KVWindowEditor& editor = open("Empty.win");
+  Add(editor, KVWindowEditor::kAddEdit, {20, 20});
+  KVControlRecord& edit = Named(editor, "edit100");
+  editor.select(&edit);
+  edit.style |= 0x1044;  // Multiline
+  editor.applyRecord(&edit);
+  SetWindowTextW(Handle(edit), L"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(Handle(edit), EM_GETLINECOUNT, 0, 0), 2);
+  edit.style = (edit.style & ~0x1044) | 0x20;  // Password
+  editor.applyRecord(&edit);
+  EXPECT_NE(SendMessageW(Handle(edit), EM_GETPASSWORDCHAR, 0, 0), 0);
+  SetWindowTextW(Handle(edit), L"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(Handle(edit), EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_EQ(GetParent(Handle(edit)), editor.designWindowHandle());
+  EXPECT_EQ(editor.selection(), &edit);
+  EXPECT_EQ(GetWindow(editor.designWindowHandle(), GW_CHILD), Handle(edit)) << "the selection stays on top";
+  const RECT rect = SurfaceRect(editor, Handle(edit));
+  const RECT design = SurfaceRect(editor, editor.designWindowHandle());
+  EXPECT_EQ(rect.right - rect.left, 70);
+  EXPECT_GT(rect.top, design.top);
+}
+
+// While the window's edge is dragged the status bar shows the client size the drop gives; the
+// bottom edge stops where the client area below the menu bar is empty.
+TEST_F(WindowEditorTest, DraggingTheWindowsEdgeShowsItsClientSizeAndNeverStoresANegativeOne) {
+  KVWindowEditor& editor = open("Empty.win");
+  Add(editor, KVWindowEditor::kAddMenu);
+  editor.select(&editor.model.window);
+  RECT outer = SurfaceRect(editor, editor.designWindowHandle());
+  const POINT corner = {outer.right + 3, outer.bottom + 3};
+  Mouse(editor, WM_LBUTTONDOWN, corner);
+  Mouse(editor, WM_MOUSEMOVE, {corner.x + 20, corner.y + 10});
+  EXPECT_EQ(Status(2), "420,310");
+  Mouse(editor, WM_LBUTTONUP, {corner.x + 20, corner.y + 10});
+  EXPECT_EQ(editor.model.window.width, 420);
+  EXPECT_EQ(editor.model.window.height, 310);
+  EXPECT_EQ(Status(2), "420,310");
+
+  outer = SurfaceRect(editor, editor.designWindowHandle());
+  const POINT bottom = {(outer.left + outer.right) / 2, outer.bottom + 3};
+  Mouse(editor, WM_LBUTTONDOWN, bottom);
+  Mouse(editor, WM_MOUSEMOVE, {bottom.x, outer.top - 50});
+  EXPECT_EQ(Status(2), "420,0");
+  Mouse(editor, WM_LBUTTONUP, {bottom.x, outer.top - 50});
+  EXPECT_EQ(editor.model.window.height, 0);
+  EXPECT_EQ(Status(2), "420,0");
+  ASSERT_TRUE(editor.save());
+  EXPECT_NE(readWin("Empty.win").find("\r\n420 0\r\n"), std::string::npos);
 }
 
 TEST_F(WindowEditorTest, ComboBoxesTakeTheHeightOfTheirFontAndResizeOnlySideways) {
@@ -338,10 +420,24 @@ TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   Mouse(editor, WM_LBUTTONDOWN, Centre(editor, Handle(cancel)));
   Mouse(editor, WM_LBUTTONUP, Centre(editor, Handle(cancel)));
   EXPECT_EQ(grid.shownRecord, &cancel);
-  // A control added while the grid shows one moves the records; the grid follows.
+  // Opening the document in front again leaves the grid up; a double click raises it over
+  // what covers it.
+  frame->openDocument(record("Main.win"), -1, -1);
+  EXPECT_TRUE(grid.visible);
+  RECT gridRect = {};
+  GetWindowRect(grid.window, &gridRect);
+  const HWND cover = CreateWindowExW(0, L"Static", L"cover", WS_POPUP | WS_VISIBLE, gridRect.left, gridRect.top,
+                                     gridRect.right - gridRect.left, gridRect.bottom - gridRect.top, frame->window,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(Above(cover, grid.window));
+  Mouse(editor, WM_LBUTTONDBLCLK, Centre(editor, Handle(cancel)));
+  EXPECT_TRUE(Above(grid.window, cover));
+  DestroyWindow(cover);
+  // A control added while the grid shows one moves the records; it is selected, and the grid
+  // follows.
   Add(editor, KVWindowEditor::kAddStaticText, {5, 5});
   EXPECT_EQ(grid.shownRecord, editor.selection());
-  EXPECT_EQ(editor.selection()->name, "cancelButton");
+  EXPECT_EQ(editor.selection()->name, "text100");
   editor.deleteSelection();
   EXPECT_EQ(grid.shownRecord, &editor.model.window);
   EXPECT_EQ(Status(1), "0,0");

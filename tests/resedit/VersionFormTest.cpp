@@ -39,20 +39,26 @@ TEST(VersionForm, AMissingFileGivesEmptyFieldsAndSavingCreatesIt) {
   const std::string path = folder / "version.xml";
   Values read;
   read[0] = "left over";
-  EXPECT_FALSE(kvversionform::Load(path, read));
+  std::string why = "left over";
+  EXPECT_FALSE(kvversionform::Load(path, read, &why));
   EXPECT_EQ(read, Values{});
+  EXPECT_EQ(why, "") << "a missing file is no fault";
   ASSERT_TRUE(kvversionform::Save(path, read));
   EXPECT_TRUE(kvversionform::Load(path, read));
   EXPECT_EQ(read, Values{});
 }
 
-TEST(VersionForm, AFileThatIsNotXmlGivesEmptyFields) {
+TEST(VersionForm, AFileThatIsNotXmlGivesEmptyFieldsAndSaysSo) {
   TempFolder folder;
   const std::string path = folder / "version.xml";
-  TempFolder::Write(path, "<Version><CompanyName>unterminated");
-  Values read;
-  EXPECT_FALSE(kvversionform::Load(path, read));
-  EXPECT_EQ(read, Values{});
+  for (const char* text : {"<Version><CompanyName>unterminated", "<Version><CompanyName>A & B</CompanyName></Version>"}) {
+    TempFolder::Write(path, text);
+    Values read;
+    std::string why;
+    EXPECT_FALSE(kvversionform::Load(path, read, &why));
+    EXPECT_EQ(read, Values{});
+    EXPECT_EQ(why, "its text could not be parsed as XML") << text;
+  }
 }
 
 TEST(VersionForm, AFailedSaveSaysWhy) {
@@ -62,6 +68,33 @@ TEST(VersionForm, AFailedSaveSaysWhy) {
   EXPECT_FALSE(kvversionform::Save(missingFolder, Values{}, &why));
   EXPECT_FALSE(why.empty());
 
+}
+
+// Each version number is empty or a whole number a file version holds (16 bits).
+TEST(VersionForm, NumbersOutsideSixteenBitsAreRefusedAndNotWritten) {
+  const struct {
+    const char* number;
+    bool accepted;
+  } cases[] = {{"", true},       {"0", true},       {"65535", true},  {"0065535", true}, {"65536", false},
+               {"99999", false}, {"4294967297", false}, {"1a", false}, {"-1", false},     {" 1", false}};
+  for (const auto& c : cases) {
+    Values values;
+    values[3] = c.number;
+    const std::string refusal = kvversionform::NumberRefusal(values);
+    EXPECT_EQ(refusal.empty(), c.accepted) << c.number << ": " << refusal;
+    if (!c.accepted) {
+      EXPECT_EQ(refusal, std::string("the Build number \"") + c.number + "\" is not a whole number from 0 to 65535");
+    }
+  }
+  TempFolder folder;
+  const std::string path = folder / "version.xml";
+  TempFolder::Write(path, "kept");
+  Values values;
+  values[0] = "70000";
+  std::string why;
+  EXPECT_FALSE(kvversionform::Save(path, values, &why));
+  EXPECT_EQ(why, "the Release number \"70000\" is not a whole number from 0 to 65535");
+  EXPECT_EQ(TempFolder::Read(path), "kept");
 }
 
 }  // namespace
