@@ -114,7 +114,7 @@ sptr_t KVSourceEditor::call(unsigned int message, uptr_t wParam, sptr_t lParam) 
 }
 
 bool KVSourceEditor::isDeclarationFile() const {
-  return document && document->kind() == ProjectItemType::ExternalLibrary;
+  return document && document->documentKind().assist == AssistRole::Declarations;
 }
 
 bool KVSourceEditor::create(DocumentRecord* record, HWND parent, int x, int y, int width, int height) {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Stored as numbers in the project file and in the document tabs.
+// Stored as numbers in the project file and in the document tabs; each has its row in
+// project/DocumentKinds.h.
 enum class ProjectItemType : std::int32_t {
   SourceFile = 0,       // ".js" in "Source Files"
   DialogWindow = 1,     // ".win" in "Dialog Windows"
@@ -31,11 +32,6 @@ std::string TargetDisplayName(std::int32_t code);
 std::string TargetCommandLineName(std::int32_t code);
 // The target a command-line name stands for; 0 for an unknown name.
 std::int32_t TargetFromCommandLineName(const std::string& name);
-
-// Sources and library declarations: the kinds edited as text, with a caret.
-inline bool IsTextKind(ProjectItemType type) {
-  return type == ProjectItemType::SourceFile || type == ProjectItemType::ExternalLibrary;
-}
 
 struct ProjectItem {
   ProjectItemType type = ProjectItemType::SourceFile;

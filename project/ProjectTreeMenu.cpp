@@ -37,21 +37,6 @@ std::vector<MenuEntry> EntriesFor(NodeKind kind) {
   return {};
 }
 
-// The file name a rename to text gives the item, as the project model forms it.
-std::string RenamedFileName(ProjectItemType type, const std::string& text) {
-  switch (type) {
-    case ProjectItemType::SourceFile: return kvtext::EndsWithNoCase(text, ".js") ? text : text + ".js";
-    case ProjectItemType::DialogWindow: return text + ".win";
-    case ProjectItemType::ExternalLibrary: {
-      std::string stem = text;
-      if (kvtext::EndsWithNoCase(stem, ".dll") || kvtext::EndsWithNoCase(stem, ".ext")) stem.resize(stem.size() - 4);
-      return stem + ".ext";
-    }
-    case ProjectItemType::Bitmap: return kvtext::EndsWithNoCase(text, ".bmp") ? text : text + ".bmp";
-    default: return text;
-  }
-}
-
 // The system's words for a Win32 error code; empty for none.
 std::string SystemReason(DWORD code) {
   if (code == 0) return {};
@@ -71,7 +56,7 @@ std::string SystemReason(DWORD code) {
 // Why the model cannot rename the item to text, or empty when it can try.
 std::string TreeRenameRefusal(const KVProject& project, const ProjectItem& item, const std::string& text) {
   const bool blank = text.find_first_not_of(' ') == std::string::npos;
-  const std::string fileName = RenamedFileName(item.type, text);
+  const std::string fileName = RenamedFileName(KindOf(item.type), text);
   const std::string stem = fileName.substr(0, fileName.rfind('.'));
   if (blank || stem.empty() || !IsSafeFileName(fileName)) {
     return "The name \"" + text + "\" cannot be used: a name may not contain \\ / : * ? \" < > | or be \".\" or "
@@ -96,10 +81,10 @@ void KVProjectTree::showContextMenu(HTREEITEM node, POINT screen, bool fromKeybo
   if (const int index = categoryIndex(node); index >= 0) {
     kind = static_cast<NodeKind>(static_cast<int>(NodeKind::SourceFiles) + index);
   } else if (const DocumentRecord* record = recordOf(node)) {
-    const ProjectItemType type = record->kind();
-    if (type == ProjectItemType::ExternalLibrary) kind = NodeKind::Library;
-    if (type == ProjectItemType::SourceFile || type == ProjectItemType::DialogWindow ||
-        type == ProjectItemType::Bitmap) {
+    // A library is renamed through its declaration file's own name, never from the tree.
+    const DocumentKind& documentKind = record->documentKind();
+    if (documentKind.rename == RenameRule::LibraryStem) kind = NodeKind::Library;
+    if (documentKind.rename == RenameRule::AddUnlessThere || documentKind.rename == RenameRule::AlwaysAdd) {
       kind = NodeKind::File;
     }
   } else if (isUserFolder(node)) {
@@ -180,8 +165,7 @@ void KVProjectTree::newSourceFileIn(HTREEITEM folder) {
 
 void KVProjectTree::removeNodeAsked(HTREEITEM node) {
   if (DocumentRecord* record = recordOf(node)) {
-    const ProjectItemType type = record->kind();
-    if (type == ProjectItemType::VersionInfo || type == ProjectItemType::Icon) {
+    if (record->documentKind().rename == RenameRule::None) {
       host.setStatusText(0, record->item->displayName + " belongs to every project and cannot be removed.");
       MessageBeep(MB_ICONWARNING);
       return;
@@ -231,7 +215,7 @@ bool KVProjectTree::renameFile(DocumentRecord* record, const std::string& text) 
   SetLastError(0);
   if (!project->RenameItem(*record->item, text)) {
     const std::string why = SystemReason(GetLastError());
-    tellLater(oldFileName + " could not be renamed to " + RenamedFileName(record->kind(), text) +
+    tellLater(oldFileName + " could not be renamed to " + RenamedFileName(record->documentKind(), text) +
               (why.empty() ? "." : ": " + why));
     return false;
   }

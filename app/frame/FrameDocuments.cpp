@@ -97,8 +97,7 @@ void KVFrameWindow::commitFloatingEdits() {
 
 bool KVFrameWindow::saveDocument(DocumentRecord* record) {
   if (!knownRecord(record)) return false;
-  const ProjectItemType kind = record->kind();
-  if (kind == ProjectItemType::Bitmap) return true;  // bitmaps are viewed, never changed
+  if (record->documentKind().readOnly) return true;
   if (!record->editor) return false;
   // What the user did not change is not written: the file may have been changed elsewhere
   // since, or be one the editor could not read.
@@ -128,8 +127,7 @@ void KVFrameWindow::rescan() {
 
 void KVFrameWindow::saveActiveDocument() {
   if (!active || !saveDocument(active)) return;
-  const ProjectItemType kind = active->kind();
-  if (kind == ProjectItemType::SourceFile || kind == ProjectItemType::DialogWindow) rescan();
+  if (active->documentKind().rescansOnSave) rescan();
 }
 
 SavedTabs KVFrameWindow::tabsToSave() const {

@@ -1,6 +1,7 @@
 #include "app/frame/FrameRules.h"
 
 #include "common/PathName.h"
+#include "project/DocumentKinds.h"
 #include "resources/ResourceIds.h"
 
 namespace kvframe {
@@ -13,11 +14,12 @@ constexpr int kTreeSplitterWidth = 5;
 
 std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
                                         std::optional<ProjectItemType> activeKind) {
-  const bool textDocument = activeKind && IsTextKind(*activeKind);
-  const bool undoable = textDocument || activeKind == ProjectItemType::VersionInfo;
-  const bool clipboard = undoable || activeKind == ProjectItemType::DialogWindow;
-  // The icon form's file name can be copied, not changed.
-  const bool copyable = clipboard || activeKind == ProjectItemType::Icon;
+  const std::optional<EditCommands> edit =
+      activeKind ? std::optional<EditCommands>(KindOf(*activeKind).edit) : std::nullopt;
+  const bool textDocument = edit == EditCommands::Text;
+  const bool undoable = textDocument || edit == EditCommands::Undo;
+  const bool clipboard = undoable || edit == EditCommands::Clipboard;
+  const bool copyable = clipboard || edit == EditCommands::Copy;
   const bool canRun = target != static_cast<std::int32_t>(BuildTarget::MacOS);
   const auto open = [&](bool condition) { return projectOpen && condition; };
   return {
@@ -31,7 +33,7 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
       {IDM_UNDO, open(undoable)},            {IDM_REDO, open(textDocument)},
       {IDM_CUT, open(clipboard)},            {IDM_COPY, open(copyable)},
       {IDM_PASTE, open(clipboard)},          {IDM_DELETE, open(clipboard)},
-      {IDM_FIND_REPLACE, open(activeKind == ProjectItemType::SourceFile)},
+      {IDM_FIND_REPLACE, open(activeKind && KindOf(*activeKind).findReplace)},
   };
 }
 
