@@ -7,7 +7,6 @@
 #include "common/Text.h"
 #include "platform/AtomicFile.h"
 #include "designer/PropertyGrid.h"
-#include "designer/WindowEditor.h"
 #include "editing/TabControl.h"
 #include "platform/Platform.h"
 #include "project/FileUtil.h"
@@ -79,10 +78,7 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
   UpdateWindow(editor);
   SetFocus(editor);
   active = record;
-  // The grid applies its changes through the designer of the dialog window in front.
-  if (propertyGrid && record->kind() == ProjectItemType::DialogWindow) {
-    propertyGrid->currentDesigner = dynamic_cast<KVWindowEditor*>(record->editor.get());
-  }
+  record->editor->activated();
   if (hintShown) InvalidateRect(window, nullptr, TRUE);
   if (record->isText()) {
     record->editor->showPosition(line, position);
