@@ -1,5 +1,6 @@
 #include "build/Builder.h"
 
+#include <iterator>
 #include <utility>
 
 #include "build/Bundle.h"
@@ -8,6 +9,7 @@
 #include "build/PayloadFormat.h"
 #include "build/ResourceStamps.h"
 #include "build/RuntimePack.h"
+#include "common/BuildTarget.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 #include "project/DocumentKinds.h"
@@ -17,20 +19,20 @@ namespace kvbuild {
 
 namespace {
 
-constexpr std::int32_t kMacOSTarget = static_cast<std::int32_t>(BuildTarget::MacOS);
-
-// The name of the runtime a target code builds with: unknown codes build as their runtime.
-std::string TargetName(std::int32_t target) {
-  switch (RuntimeEntryFor(target)) {
-    case PackEntry::Windows64: return TargetDisplayName(static_cast<std::int32_t>(BuildTarget::Windows64));
-    case PackEntry::Windows32: return TargetDisplayName(static_cast<std::int32_t>(BuildTarget::Windows32));
-    default: return TargetDisplayName(kMacOSTarget);
-  }
-}
-
 // What the system said, and nothing it did not: a file in use may be held by any program.
 std::string WhyNotWritten(const kvplatform::FileError& error) {
   return error.reason.empty() ? "cannot be written" : "cannot be written: " + error.reason;
+}
+
+// "Windows 32, Windows 64 or macOS".
+std::string KnownTargetNames() {
+  std::string names;
+  const std::size_t count = std::size(kBuildTargets);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) names += i + 1 == count ? " or " : ", ";
+    names += kBuildTargets[i].displayName;
+  }
+  return names;
 }
 
 std::string SizeText(const std::string& path) {
@@ -46,8 +48,17 @@ bool KVBuilder::Build(std::int32_t target) {
   failed = false;
   executablePath.clear();
   LoadVersionInfo();
+  const BuildTargetRow* row = FindBuildTarget(target);
+  // A value no target has would take one target's runtime into another's output shape, and
+  // write over the last good build with a program that cannot run.
+  if (row == nullptr) {
+    Tell(BuildStep::Runtime, StepOutcome::Failed, project.ProjectFilePath(),
+         "its Engine value " + std::to_string(target) + " names no build target (" + KnownTargetNames() + ")");
+    return false;
+  }
   if (!ProjectFilesInside()) return false;
-  const bool runtimeMade = target == kMacOSTarget ? MakeBundle() : MakeWindowsRuntime(target);
+  const bool bundle = row->output == TargetOutput::Bundle;
+  const bool runtimeMade = bundle ? MakeBundle(*row) : MakeWindowsRuntime(*row);
   if (!runtimeMade) return false;
 
   const std::string payloadPath = WritePayloadFor(project, target, executablePath, kvpayload::kMaxPayloadSize);
@@ -58,7 +69,7 @@ bool KVBuilder::Build(std::int32_t target) {
   Tell(BuildStep::Payload, StepOutcome::Done, payloadPath, SizeText(payloadPath));
 
   // A Windows runtime takes the payload as a section; the macOS runtime finds it beside itself.
-  if (target == kMacOSTarget) return !failed;
+  if (bundle) return !failed;
   return AttachPayload(payloadPath) && !failed;
 }
 
@@ -97,7 +108,7 @@ bool KVBuilder::ProjectFilesInside() {
   return true;
 }
 
-bool KVBuilder::MakeWindowsRuntime(std::int32_t target) {
+bool KVBuilder::MakeWindowsRuntime(const BuildTargetRow& target) {
   if (!IsSafeOutputFileName(project.ExeName())) {
     Tell(BuildStep::Runtime, StepOutcome::Failed, project.ProjectFilePath(),
          "the executable name \"" + project.ExeName() + "\" is not a file name a build can write");
@@ -120,7 +131,7 @@ bool KVBuilder::MakeWindowsRuntime(std::int32_t target) {
   return true;
 }
 
-bool KVBuilder::MakeBundle() {
+bool KVBuilder::MakeBundle(const BuildTargetRow& target) {
   if (!IsSafeOutputFileName(project.Name())) {
     Tell(BuildStep::Bundle, StepOutcome::Failed, project.ProjectFilePath(),
          "the project name \"" + project.Name() + "\" is not a file name a build can write");
@@ -132,7 +143,7 @@ bool KVBuilder::MakeBundle() {
     return false;
   }
   Tell(BuildStep::Bundle, StepOutcome::Done, project.Folder() + project.Name() + ".app", "");
-  if (!ExtractRuntimeTo(kMacOSTarget)) return false;
+  if (!ExtractRuntimeTo(target)) return false;
   kvplatform::MarkExecutable(executablePath);
   return true;
 }
@@ -151,18 +162,18 @@ std::string KVBuilder::ProjectFileAt(const std::string& path) const {
   return {};
 }
 
-bool KVBuilder::ExtractRuntimeTo(std::int32_t target) {
+bool KVBuilder::ExtractRuntimeTo(const BuildTargetRow& target) {
   if (!HasRuntimePack(ideExecutablePath)) {
     Tell(BuildStep::Runtime, StepOutcome::Failed, ideExecutablePath, "carries no runtime pack");
     return false;
   }
   kvplatform::FileError error;
-  if (!ExtractRuntime(ideExecutablePath, target, executablePath, &error)) {
+  if (!ExtractRuntime(ideExecutablePath, static_cast<std::int32_t>(target.target), executablePath, &error)) {
     Tell(BuildStep::Runtime, StepOutcome::Failed, executablePath, WhyNotWritten(error));
     return false;
   }
   Tell(BuildStep::Runtime, StepOutcome::Done, executablePath,
-       TargetName(target) + ", " + SizeText(executablePath));
+       std::string(target.displayName) + ", " + SizeText(executablePath));
   return true;
 }
 

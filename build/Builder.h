@@ -12,6 +12,7 @@
 #include "build/Version.h"
 
 class KVProject;
+struct BuildTargetRow;
 
 namespace kvbuild {
 
@@ -22,8 +23,8 @@ public:
   KVBuilder(const KVProject& project, std::string ideExecutablePath, BuildObserver* observer = nullptr);
   virtual ~KVBuilder() = default;
 
-  // Builds for a BuildTarget code: 2 makes the macOS bundle, anything else a Windows
-  // executable. Ends early when the runtime cannot be extracted (typically because the
+  // Builds for a BuildTarget code, in the output its row names; a code no target has is
+  // refused before anything is written. Ends early when the runtime cannot be extracted (typically because the
   // previous executable still runs), the bundle cannot be made or the payload cannot be
   // written; an executable extracted before that stays. True when every step succeeded.
   bool Build(std::int32_t target);
@@ -36,9 +37,9 @@ public:
 private:
   void LoadVersionInfo();
   bool ProjectFilesInside();
-  bool MakeWindowsRuntime(std::int32_t target);
-  bool MakeBundle();
-  bool ExtractRuntimeTo(std::int32_t target);
+  bool MakeWindowsRuntime(const BuildTargetRow& target);
+  bool MakeBundle(const BuildTargetRow& target);
+  bool ExtractRuntimeTo(const BuildTargetRow& target);
   std::string ProjectFileAt(const std::string& path) const;
   bool AttachPayload(const std::string& payloadPath);
   void Tell(BuildStep step, StepOutcome outcome, const std::string& path, const std::string& detail);

@@ -50,13 +50,6 @@ public:
   std::uint32_t LastSectionOffset() const;
 
 private:
-  struct AppendPlan;
-
-  bool Plan(std::uint64_t inputLength, std::uint64_t payloadLength, AppendPlan& plan) const;
-  bool HeaderRoomIsFree(FILE* input, std::uint64_t inputLength, const AppendPlan& plan) const;
-  bool PlanMovedOffsets(FILE* input, std::uint64_t inputLength, AppendPlan& plan) const;
-  std::string AppendedHeaders(const AppendPlan& plan, std::uint64_t inputLength) const;
-
   std::string path;
   bool loaded = false;
   kvpe::PeHeaders headers;

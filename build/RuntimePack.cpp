@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "build/ExeFile.h"
+#include "common/BuildTarget.h"
 #include "common/ByteIO.h"
 #include "common/LzmaStream.h"
 #include "platform/AtomicFile.h"
@@ -33,14 +34,14 @@ bool CarriesPack(const KVExeFile& image) {
 
 // Opens the executable positioned at the entry's data; size is the entry's byte count, which
 // lies wholly inside the file. Offsets are 64-bit: a pack may start beyond 2 GiB.
-File OpenEntry(const std::string& ideExecutablePath, PackEntry entry, std::uint32_t& size) {
+File OpenEntry(const std::string& ideExecutablePath, std::uint32_t entry, std::uint32_t& size) {
   KVExeFile image;
   if (!image.Read(ideExecutablePath) || !CarriesPack(image)) return nullptr;
   File file(kvplatform::OpenFile(ideExecutablePath, "rb"));
   std::uint64_t length = 0;
   if (!file || !kvplatform::FileLength(file.get(), length)) return nullptr;
   const std::uint64_t packStart = image.LastSectionOffset();
-  const std::uint64_t slot = packStart + 8 * static_cast<std::uint64_t>(entry);
+  const std::uint64_t slot = packStart + 8 * std::uint64_t{entry};
   std::string fields;
   if (!kvplatform::ReadAt(file.get(), length, slot, 8, fields)) return nullptr;
   kvbytes::ByteReader reader(fields);
@@ -104,14 +105,6 @@ bool Decompress(BoundedReader& input, FILE* output) {
 
 }  // namespace
 
-PackEntry RuntimeEntryFor(std::int32_t target) {
-  switch (target) {
-    case 1: return PackEntry::Windows64;
-    case 3: return PackEntry::Windows32;
-    default: return PackEntry::MacOS;
-  }
-}
-
 namespace {
 
 bool Fail(kvplatform::FileError* error, const char* reason) {
@@ -169,7 +162,7 @@ bool ExtractRuntime(const std::string& ideExecutablePath, std::int32_t target, c
                     kvplatform::FileError* error) {
   if (error != nullptr) *error = {};
   std::uint32_t size = 0;
-  File ide = OpenEntry(ideExecutablePath, RuntimeEntryFor(target), size);
+  File ide = OpenEntry(ideExecutablePath, RuntimeTargetFor(target).packEntry, size);
   if (!ide) return Fail(error, "the runtime pack cannot be read");
   bool intact = true;
   const bool written = WriteReplacing(destinationPath, error, [&](FILE* destination) {
@@ -189,7 +182,7 @@ bool HasRuntimePack(const std::string& ideExecutablePath) {
 bool CopyDefaultIcon(const std::string& ideExecutablePath, const std::string& destinationPath,
                      kvplatform::FileError* error) {
   std::uint32_t size = 0;
-  File ide = OpenEntry(ideExecutablePath, PackEntry::DefaultIcon, size);
+  File ide = OpenEntry(ideExecutablePath, kDefaultIconEntry, size);
   return ide && size > 0 && CopyBytes(ide.get(), destinationPath, size, error);
 }
 

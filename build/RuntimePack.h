@@ -16,10 +16,9 @@
 
 namespace kvbuild {
 
-enum class PackEntry : int { DefaultIcon = 0, Windows64 = 1, Windows32 = 2, MacOS = 3 };
-
-// The runtime entry a build target uses: 1 Windows 64, 3 Windows 32, anything else macOS.
-PackEntry RuntimeEntryFor(std::int32_t target);
+// The entry of the default project icon; each target's runtime has the entry its row in
+// common/BuildTarget.h names.
+constexpr std::uint32_t kDefaultIconEntry = 0;
 
 // Writes destinationPath as exactly count bytes from the current position of source. The bytes
 // go to a temporary file beside it that replaces it only when complete: a source that ends
@@ -28,7 +27,7 @@ PackEntry RuntimeEntryFor(std::int32_t target);
 bool CopyBytes(FILE* source, const std::string& destinationPath, std::uint32_t count,
                kvplatform::FileError* error = nullptr);
 
-// Decompresses the target's runtime from the pack of the executable ideExecutablePath to
+// Decompresses the runtime of the target (RuntimeTargetFor) from the pack of the executable ideExecutablePath to
 // destinationPath, replacing it in one step. On any failure, a damaged or truncated stream
 // included, false: destinationPath keeps what it held (the previous build stays) and no
 // temporary file is left. error, when given, says why (inUse: the destination is running).

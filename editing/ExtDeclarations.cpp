@@ -4,14 +4,13 @@
 #include <memory>
 #include <utility>
 
+#include "common/BuildTarget.h"
 #include "common/ByteIO.h"
 #include "platform/LineReader.h"
 #include "platform/Platform.h"
 
 namespace kvext {
 namespace {
-
-constexpr std::int32_t kWindows64 = 1;  // BuildTarget::Windows64
 
 struct TypeWord {
   std::string_view word;  // with its trailing blank
@@ -129,6 +128,13 @@ bool MatchWord(std::string_view text, const TypeWord (&words)[N], bool windows64
 
 using File = kvplatform::UniqueFile;
 
+bool UsesPointerSizedCode(std::int32_t target) {
+  const BuildTargetRow* row = FindBuildTarget(target);
+  return row != nullptr && row->pointerSizedCode;
+}
+
+bool ParseLine(std::string_view line, bool windows64, Declaration& out);
+
 bool WriteAll(FILE* file, const std::string& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
@@ -136,19 +142,17 @@ bool WriteAll(FILE* file, const std::string& bytes) {
 // Hands the declarations of an open declaration file to accept in line order, skipping the
 // first line; stops early when accept returns false.
 template <typename Accept>
-void ForEachDeclaration(FILE* input, std::int32_t target, Accept accept) {
+void ForEachDeclaration(FILE* input, bool pointerSizedCode, Accept accept) {
   KVLineReader reader(input);
   reader.Next();  // the library path
   Declaration declaration;
   while (reader.Next()) {
-    if (reader.Cut() || !Parse(reader.Line(), target, declaration)) continue;
+    if (reader.Cut() || !ParseLine(reader.Line(), pointerSizedCode, declaration)) continue;
     if (!accept(declaration)) return;
   }
 }
 
-}  // namespace
-
-bool Parse(std::string_view line, std::int32_t target, Declaration& out) {
+bool ParseLine(std::string_view line, bool windows64, Declaration& out) {
   std::string text(line);
   std::size_t at = 0;
   while (at < text.size() && IsSpace(text[at])) ++at;
@@ -156,7 +160,6 @@ bool Parse(std::string_view line, std::int32_t target, Declaration& out) {
   if (open == std::string::npos) return false;
 
   Declaration declaration;
-  const bool windows64 = target == kWindows64;
   std::uint8_t code = 0;
   std::size_t length = 0;
 
@@ -199,9 +202,16 @@ bool Parse(std::string_view line, std::int32_t target, Declaration& out) {
   return true;
 }
 
+}  // namespace
+
+bool Parse(std::string_view line, std::int32_t target, Declaration& out) {
+  return ParseLine(line, UsesPointerSizedCode(target), out);
+}
+
 std::optional<std::string> FunctionName(std::string_view line) {
   Declaration declaration;
-  if (!Parse(line, kWindows64, declaration)) return std::nullopt;
+  // Names read the same whatever the codes.
+  if (!ParseLine(line, false, declaration)) return std::nullopt;
   return std::move(declaration.name);
 }
 
@@ -209,7 +219,7 @@ std::vector<std::string> FunctionNames(const std::string& path) {
   std::vector<std::string> names;
   const File input(kvplatform::OpenFile(path, "rb"));
   if (!input) return names;
-  ForEachDeclaration(input.get(), kWindows64, [&names](Declaration& declaration) {
+  ForEachDeclaration(input.get(), false, [&names](Declaration& declaration) {
     names.push_back(std::move(declaration.name));
     return true;
   });
@@ -228,7 +238,7 @@ bool Compile(std::int32_t target, FILE* output, const std::string& path, std::ui
 
   std::uint32_t count = 0;
   bool written = true;
-  ForEachDeclaration(input.get(), target, [&](const Declaration& declaration) {
+  ForEachDeclaration(input.get(), UsesPointerSizedCode(target), [&](const Declaration& declaration) {
     bytes.clear();
     bytes.push_back(declaration.usesCdecl ? 1 : 0);
     bytes.push_back(static_cast<char>(declaration.result));

@@ -57,9 +57,9 @@ struct Declaration {
   std::vector<std::uint8_t> parameters;
 };
 
-// Parses one declaration line (without its line end) for a BuildTarget code: Windows 64 (1)
-// gives pointer-sized words code 6, every other target their 32-bit codes. False when the line
-// declares nothing.
+// Parses one declaration line (without its line end) for a BuildTarget code: a target whose
+// row has pointerSizedCode (Windows 64) gives pointer-sized words code 6, every other code
+// their 32-bit codes. False when the line declares nothing.
 bool Parse(std::string_view line, std::int32_t target, Declaration& out);
 
 // The function name a line declares, as Compile would write it; nothing when it declares none.

@@ -85,4 +85,10 @@ constexpr std::uint64_t kDebugPointerToRawDataAt = 24;
 // Every header offset and size of an image is a 32-bit field.
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 
+// The least multiple of alignment (not 0) that is at least value.
+constexpr std::uint64_t RoundUp(std::uint64_t value, std::uint64_t alignment) {
+  const std::uint64_t rest = value % alignment;
+  return rest == 0 ? value : value + alignment - rest;
+}
+
 }  // namespace kvpe

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ByteIO.h"
+#include "pe/ImageMove.h"
 #include "pe/PeFormat.h"
 
 // How a new resource section is placed, compared with Wine's EndUpdateResourceW (the
@@ -44,10 +45,6 @@ namespace kvpe {
 namespace {
 
 using kvbytes::ByteReader;
-
-std::uint64_t RoundUp(std::uint64_t value, std::uint64_t alignment) {
-  return (value + alignment - 1) / alignment * alignment;
-}
 
 bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -172,45 +169,21 @@ void ResourceImage::WriteHeaders(std::string& out, const std::vector<SectionHead
   out.replace(static_cast<std::size_t>(headers.SectionTableAt()), table.size(), table);
 }
 
-// Moves the debug entries' data along with the bytes and sections they point into: their
-// RVAs from rvaFrom on by rvaDelta, their file offsets from fileFrom on by fileDelta. False
-// when something moved and the debug directory cannot be found in the new image.
-bool ResourceImage::FixDebugDirectory(std::string& out, const std::vector<SectionHeader>& newSections,
-                                      const std::vector<DataDirectory>& newDirectories, std::uint32_t rvaFrom,
-                                      std::uint32_t rvaDelta, std::uint64_t fileFrom, std::uint64_t fileDelta) {
-  if (newDirectories.size() <= kDebugDirectory) return true;
-  const DataDirectory& debug = newDirectories[kDebugDirectory];
-  if (debug.rva == 0 || debug.size < kDebugEntrySize || (rvaDelta == 0 && fileDelta == 0)) return true;
-  std::uint64_t directoryAt = 0;
-  bool found = false;
-  // The whole directory must lie in one section's raw data: entries read past it would be
-  // other bytes, the new resources among them, and would be rewritten as debug entries.
-  for (const SectionHeader& section : newSections) {
-    if (debug.rva >= section.virtualAddress && debug.rva - section.virtualAddress < section.sizeOfRawData) {
-      const std::uint64_t offset = debug.rva - section.virtualAddress;
-      if (debug.size > section.sizeOfRawData - offset) return false;
-      directoryAt = section.pointerToRawData + offset;
-      found = true;
-      break;
-    }
-  }
-  if (!found) return false;
-  for (std::uint64_t at = 0; at + kDebugEntrySize <= debug.size; at += kDebugEntrySize) {
-    const std::uint64_t entry = directoryAt + at;
-    if (entry + kDebugEntrySize > out.size()) return false;
-    ByteReader reader(out);
-    std::uint32_t address = 0, pointer = 0;
-    reader.seek(entry + kDebugAddressOfRawDataAt);
-    reader.u32(address);
-    reader.u32(pointer);
-    if (address != 0 && address >= rvaFrom) {
-      if (static_cast<std::uint64_t>(address) + rvaDelta > kMax32) return false;
-      kvbytes::SetU32(out, entry + kDebugAddressOfRawDataAt, address + rvaDelta);
-    }
-    if (pointer != 0 && pointer >= fileFrom) {
-      if (pointer + fileDelta > kMax32) return false;
-      kvbytes::SetU32(out, entry + kDebugPointerToRawDataAt, static_cast<std::uint32_t>(pointer + fileDelta));
-    }
+// Moves the debug entries' data along with the bytes and sections they point into. False
+// when something moved and the debug directory cannot be followed.
+bool ResourceImage::FollowDebugDirectory(const ImageMove& move, std::string& out) const {
+  if (Directories().size() <= kDebugDirectory) return true;
+  std::vector<FieldPatch> patches;
+  const auto read = [this](std::uint64_t at, std::uint64_t count, std::string& bytes) {
+    std::string_view slice;
+    if (!ByteReader::slice(image, at, count, slice)) return false;
+    bytes.assign(slice);
+    return true;
+  };
+  if (!DebugEntryPatches(Sections(), Directories()[kDebugDirectory], read, move, patches)) return false;
+  for (const FieldPatch& patch : patches) {
+    if (patch.at + 4 > out.size()) return false;
+    kvbytes::SetU32(out, patch.at, patch.value);
   }
   return true;
 }
@@ -311,10 +284,10 @@ bool ResourceImage::MoveDirectories(int index, std::uint64_t total, std::uint64_
     if (d == kResourceDirectory) {
       directory = {old.virtualAddress, static_cast<std::uint32_t>(total)};
     } else if (d == kCertificateDirectory) {
-      if (directory.rva != 0 && directory.rva >= tailFrom) {
-        if (directory.rva + fileDelta > kMax32) return false;
-        directory.rva = static_cast<std::uint32_t>(directory.rva + fileDelta);
-      }
+      ImageMove move;
+      move.fileFrom = tailFrom;
+      move.fileDelta = fileDelta;
+      if (!FollowFileMove(directory.rva, move)) return false;
     } else if (directory.rva != 0) {
       // Into the resource section: its contents are replaced, so nothing else may be there;
       // into a section after it: moves with that section; anywhere else: stays.
@@ -396,9 +369,12 @@ bool ResourceImage::RebuildExisting(const ResourceSection& resources, int index,
   WriteHeaders(out, moved, newDirectories, static_cast<std::uint32_t>(newSizeOfImage),
                static_cast<std::uint32_t>(newInitialized), newSymbolTable);
 
-  if (!FixDebugDirectory(out, moved, newDirectories, static_cast<std::uint32_t>(hasNext ? nextRva : kMax32),
-                         static_cast<std::uint32_t>(rvaDelta), tailFrom, fileDelta))
-    return false;
+  ImageMove move;
+  move.fileFrom = tailFrom;
+  move.fileDelta = fileDelta;
+  if (hasNext) move.rvaFrom = nextRva;
+  move.rvaDelta = rvaDelta;
+  if (!FollowDebugDirectory(move, out)) return false;
   if (optional.checkSum != 0) {
     const std::uint64_t checkSumAt = headers.OptionalAt() + kCheckSumAt;
     kvbytes::SetU32(out, checkSumAt, CheckSum(out, checkSumAt));
@@ -457,12 +433,12 @@ bool ResourceImage::RebuildAdded(const ResourceSection& resources, std::string& 
   withNew.push_back(added);
   std::vector<DataDirectory> newDirectories = Directories();
   newDirectories[kResourceDirectory] = {static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(total)};
-  if (newDirectories.size() > kCertificateDirectory) {
-    DataDirectory& certificates = newDirectories[kCertificateDirectory];
-    if (certificates.rva != 0 && certificates.rva >= rawEnd) {
-      certificates.rva = static_cast<std::uint32_t>(certificates.rva + overlayShift);
-    }
-  }
+  ImageMove move;
+  move.fileFrom = rawEnd;
+  move.fileDelta = overlayShift;
+  if (newDirectories.size() > kCertificateDirectory &&
+      !FollowFileMove(newDirectories[kCertificateDirectory].rva, move))
+    return false;
   if (!DirectoriesOutside(newDirectories, added.virtualAddress, rawSize)) return false;
   std::uint32_t newSymbolTable = symbolTable;
   if (symbolTable != 0 && symbolTable >= rawEnd)
@@ -477,8 +453,7 @@ bool ResourceImage::RebuildAdded(const ResourceSection& resources, std::string& 
   out.append(image.substr(static_cast<std::size_t>(rawEnd)));
   WriteHeaders(out, withNew, newDirectories, static_cast<std::uint32_t>(newSizeOfImage),
                static_cast<std::uint32_t>(newInitialized), newSymbolTable);
-  if (!FixDebugDirectory(out, withNew, newDirectories, static_cast<std::uint32_t>(kMax32), 0, rawEnd, overlayShift))
-    return false;
+  if (!FollowDebugDirectory(move, out)) return false;
   if (optional.checkSum != 0) {
     const std::uint64_t checkSumAt = headers.OptionalAt() + kCheckSumAt;
     kvbytes::SetU32(out, checkSumAt, CheckSum(out, checkSumAt));

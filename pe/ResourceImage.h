@@ -13,6 +13,8 @@
 
 namespace kvpe {
 
+struct ImageMove;
+
 class ResourceImage {
 public:
   // Reads the headers and the section table of image, which must outlive this object. False
@@ -48,9 +50,7 @@ private:
   bool BaseRelocationsOutside(std::uint32_t fromRva) const;
   static bool DirectoriesOutside(const std::vector<DataDirectory>& newDirectories, std::uint64_t start,
                                  std::uint64_t extent);
-  static bool FixDebugDirectory(std::string& out, const std::vector<SectionHeader>& newSections,
-                                const std::vector<DataDirectory>& newDirectories, std::uint32_t rvaFrom,
-                                std::uint32_t rvaDelta, std::uint64_t fileFrom, std::uint64_t fileDelta);
+  bool FollowDebugDirectory(const ImageMove& move, std::string& out) const;
   void WriteHeaders(std::string& out, const std::vector<SectionHeader>& newSections,
                     const std::vector<DataDirectory>& newDirectories, std::uint32_t newSizeOfImage,
                     std::uint32_t newSizeOfInitializedData, std::uint32_t newSymbolTable) const;

@@ -1,9 +1,11 @@
 // One file of a project, and the codes shared by the whole program for kinds of project
-// files and for build targets.
+// files (build targets: common/BuildTarget.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "common/BuildTarget.h"
 
 // Stored as numbers in the project file and in the document tabs; each has its row in
 // project/DocumentKinds.h.
@@ -15,23 +17,6 @@ enum class ProjectItemType : std::int32_t {
   Icon = 4,             // ".ico" in "Resources"
   Bitmap = 5,           // ".bmp" in "Resources"
 };
-
-// The project file's Engine element. Other values may come from edited files; they are kept
-// as they are.
-enum class BuildTarget : std::int32_t {
-  Windows64 = 1,
-  MacOS = 2,
-  Windows32 = 3,
-};
-
-bool IsKnownBuildTarget(std::int32_t code);
-
-// How a target is named: to the user ("Windows 64") and on the command line ("win64"). Empty
-// for codes that name no target.
-std::string TargetDisplayName(std::int32_t code);
-std::string TargetCommandLineName(std::int32_t code);
-// The target a command-line name stands for; 0 for an unknown name.
-std::int32_t TargetFromCommandLineName(const std::string& name);
 
 struct ProjectItem {
   ProjectItemType type = ProjectItemType::SourceFile;

@@ -1,5 +1,6 @@
 #include "app/frame/FrameRules.h"
 
+#include "common/BuildTarget.h"
 #include "common/PathName.h"
 #include "project/DocumentKinds.h"
 #include "resources/ResourceIds.h"
@@ -20,7 +21,9 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
   const bool undoable = textDocument || edit == EditCommands::Undo;
   const bool clipboard = undoable || edit == EditCommands::Clipboard;
   const bool copyable = clipboard || edit == EditCommands::Copy;
-  const bool canRun = target != static_cast<std::int32_t>(BuildTarget::MacOS);
+  // Run starts the executable in the project folder, which a bundle target does not make.
+  const BuildTargetRow* row = FindBuildTarget(target);
+  const bool canRun = row == nullptr || row->output == TargetOutput::WindowsExecutable;
   const auto open = [&](bool condition) { return projectOpen && condition; };
   return {
       {IDM_NEW_SOURCE_FILE, open(true)},     {IDM_NEW_DIALOG_WINDOW, open(true)},

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
+#include "common/BuildTarget.h"
 #include "common/Text.h"
-#include "project/ProjectItem.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -42,9 +42,6 @@ constexpr ButtonSpec kButtons[] = {
     {10, IDM_BUILD, L"Build (F7)", BTNS_AUTOSIZE},
     {11, IDM_RUN, L"Run (F5)", BTNS_AUTOSIZE},
 };
-
-// The selector's menu, in the order the user reads it.
-constexpr BuildTarget kTargetMenu[] = {BuildTarget::Windows32, BuildTarget::Windows64, BuildTarget::MacOS};
 
 HIMAGELIST LoadImageStrip(HINSTANCE instance, int bitmapId) {
   HIMAGELIST list = ImageList_Create(kImageSize, kImageSize, ILC_COLOR32, kImageCount, 1);
@@ -92,8 +89,8 @@ void KVFrameToolbar::fixTargetWidth(HFONT font, int dpi) {
   const kvwin::WindowDc dc(toolbar);
   const kvwin::Selection selection(dc.get(), toolbarFont ? toolbarFont : font);
   int widest = 0;
-  for (const BuildTarget target : kTargetMenu) {
-    const kvtext::WideString text = kvtext::Utf8ToWide(TargetDisplayName(static_cast<std::int32_t>(target)));
+  for (const BuildTargetRow& target : kBuildTargets) {
+    const kvtext::WideString text = kvtext::Utf8ToWide(target.displayName);
     SIZE size = {};
     GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     if (size.cx > widest) widest = size.cx;
@@ -140,9 +137,9 @@ std::string KVFrameToolbar::targetText() const {
 
 int KVFrameToolbar::chooseTarget(HWND owner, int current) const {
   const kvwin::Menu menu(CreatePopupMenu());
-  for (const BuildTarget target : kTargetMenu) {
-    const int code = static_cast<int>(target);
-    const kvtext::WideString text = kvtext::Utf8ToWide(TargetDisplayName(code));
+  for (const BuildTargetRow& target : kBuildTargets) {
+    const int code = static_cast<int>(target.target);
+    const kvtext::WideString text = kvtext::Utf8ToWide(target.displayName);
     AppendMenuW(menu.get(), MF_STRING | (code == current ? MF_CHECKED : 0), code, text.c_str());
   }
   RECT button = {};

@@ -246,6 +246,25 @@ TEST_F(BuilderTest, AWindowsRuntimeThatIsNoImageFailsAtTheSnapshot) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// An Engine value no target has (an edited or hand-written project file) is refused before
+// anything is written: the previous application stays, with no bundle or payload beside it.
+TEST_F(BuilderTest, AnEngineValueNoTargetHasKeepsThePreviousApplication) {
+  const auto loaded = Load(1);
+  ASSERT_TRUE(Build(*loaded, 1)) << log.Failures();
+  const std::string previous = TempFolder::Read(exe);
+  for (const int engine : {0, 4, -1}) {
+    EXPECT_FALSE(Build(*loaded, engine)) << engine;
+    ASSERT_EQ(log.steps.size(), 2u) << engine << log.Failures();
+    EXPECT_EQ(log.steps[1].outcome, StepOutcome::Failed) << engine;
+    EXPECT_EQ(log.steps[1].path, project.ProjectFile()) << engine;
+    EXPECT_EQ(log.steps[1].detail, "its Engine value " + std::to_string(engine) +
+                                       " names no build target (Windows 32, Windows 64 or macOS)");
+    EXPECT_EQ(TempFolder::Read(exe), previous) << engine;
+    EXPECT_FALSE(TempFolder::Exists(project / "Demo.app")) << engine;
+    EXPECT_TRUE(Leftovers().empty()) << engine;
+  }
+}
+
 // A damaged pack leaves the application of the previous build as it was.
 TEST_F(BuilderTest, ADamagedPackKeepsThePreviousApplication) {
   const auto loaded = Load(1);

@@ -54,7 +54,14 @@ sleep 0.5
 e2e_key Tab Tab Tab Tab
 xdotool type --delay 30 'Smith & Sons <Ltd>'
 e2e_key Tab ctrl+a
-xdotool type --delay 30 'Grüße'
+# xdotool types a letter the keyboard map lacks by mapping it onto a spare key for the moment;
+# one at a time, with a pause, Wine has read each new mapping before the next letter comes.
+xdotool type --delay 30 'Gr'
+for letter in ü ß; do
+  xdotool type --delay 150 "$letter"
+  sleep 0.2
+done
+xdotool type --delay 30 'e'
 sleep 0.3
 e2e_screenshot resources-version
 e2e_key ctrl+s

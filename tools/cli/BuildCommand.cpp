@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "build/Builder.h"
+#include "common/BuildTarget.h"
 #include "platform/NamedLock.h"
 #include "platform/Platform.h"
 #include "project/XML.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-const char* const kUsage =
-    "usage: kvcli build PROJECT.kvproj [--target win64|win32|macos] [--ide KelVoxStudio.exe]\n";
 
 struct BuildArguments {
   std::string projectPath;
@@ -51,10 +49,10 @@ bool ParseArguments(const std::vector<std::string>& arguments, BuildArguments& p
   return !parsed.projectPath.empty();
 }
 
-// Codes the project file may hold beyond the known ones build as Windows 64.
+// An Engine value no target has is named as it stands; the build refuses it.
 std::string TargetName(std::int32_t target) {
   const std::string name = TargetCommandLineName(target);
-  return name.empty() ? TargetCommandLineName(static_cast<std::int32_t>(BuildTarget::Windows64)) : name;
+  return name.empty() ? "Engine value " + std::to_string(target) : name;
 }
 
 // Prints each step as it ends; remembers the first failure for the closing message.
@@ -94,10 +92,19 @@ int Fail(const std::string& step, const std::string& path, const std::string& wh
 
 }  // namespace
 
+std::string BuildUsage() {
+  std::string names;
+  for (const BuildTargetRow& target : kBuildTargets) {
+    if (!names.empty()) names += '|';
+    names += target.commandLineName;
+  }
+  return "kvcli build PROJECT.kvproj [--target " + names + "] [--ide KelVoxStudio.exe]";
+}
+
 int RunBuildCommand(const std::vector<std::string>& arguments, const std::string& defaultIde) {
   BuildArguments parsed;
   if (!ParseArguments(arguments, parsed)) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "usage: %s\n", BuildUsage().c_str());
     return kExitUsage;
   }
   const std::string idePath = parsed.idePath.empty() ? defaultIde : parsed.idePath;

@@ -1,5 +1,5 @@
 // kvcli: KelVox Studio's command-line tool.
-//   kvcli build PROJECT.kvproj [--target win64|win32|macos] [--ide KelVoxStudio.exe]
+//   kvcli build PROJECT.kvproj [--target win32|win64|macos] [--ide KelVoxStudio.exe]
 //   kvcli inspect App.exe|App.app
 #include <cstdio>
 #include <string>
@@ -24,9 +24,6 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "build") return kvcli::RunBuildCommand(arguments, DefaultIde());
   if (command == "inspect") return kvcli::RunInspectCommand(arguments);
-  std::fputs(
-      "usage: kvcli build PROJECT.kvproj [--target win64|win32|macos] [--ide KelVoxStudio.exe]\n"
-      "       kvcli inspect App.exe|App.app\n",
-      stderr);
+  std::fprintf(stderr, "usage: %s\n       kvcli inspect App.exe|App.app\n", kvcli::BuildUsage().c_str());
   return 2;
 }
