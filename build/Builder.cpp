@@ -12,6 +12,7 @@
 #include "common/BuildTarget.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 #include "project/Project.h"
 
 namespace kvbuild {
@@ -75,7 +76,7 @@ bool KVBuilder::Build(std::int32_t target) {
 void KVBuilder::LoadVersionInfo() {
   version.SetDefaults();
   for (const auto& item : project.Items()) {
-    if (item->type != ProjectItemType::VersionInfo) continue;
+    if (KindOf(item->type).build != BuildRole::VersionInfo) continue;
     version.Load(item->Path());
     Tell(BuildStep::VersionInfo, StepOutcome::Done, item->Path(), version.fileVersionText);
   }
@@ -90,11 +91,11 @@ bool KVBuilder::ProjectFilesInside() {
   const std::string rootKey = kvplatform::FileNameKey(root);
   for (const auto& item : project.Items()) {
     BuildStep step = BuildStep::Payload;
-    switch (item->type) {
-      case ProjectItemType::Icon: step = BuildStep::Icon; break;
-      case ProjectItemType::Bitmap: step = BuildStep::Bitmaps; break;
-      case ProjectItemType::VersionInfo: continue;
-      default: break;
+    switch (KindOf(item->type).build) {
+      case BuildRole::Icon: step = BuildStep::Icon; break;
+      case BuildRole::Bitmap: step = BuildStep::Bitmaps; break;
+      case BuildRole::VersionInfo: continue;
+      case BuildRole::Payload: break;
     }
     if (item->fileName.empty()) continue;
     const std::string resolved = kvplatform::ResolvedPath(item->Path());

@@ -3,6 +3,7 @@
 #include "build/Icns.h"
 #include "build/Version.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 #include "project/FileUtil.h"
 #include "project/Project.h"
 #include "project/XML.h"
@@ -22,7 +23,7 @@ bool EnsureFolder(const std::string& path) {
 
 std::string IconPath(const KVProject& project) {
   for (const auto& item : project.Items()) {
-    if (item->type == ProjectItemType::Icon && !item->fileName.empty()) return item->Path();
+    if (KindOf(item->type).build == BuildRole::Icon && !item->fileName.empty()) return item->Path();
   }
   return {};
 }

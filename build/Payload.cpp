@@ -13,6 +13,7 @@
 #include "common/LzmaStream.h"
 #include "editing/ExtDeclarations.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 #include "project/Project.h"
 
 namespace kvbuild {
@@ -36,19 +37,12 @@ struct Entry {
 
 using Tables = std::array<std::vector<Entry>, std::size(kvpayload::kTables)>;
 
-ProjectItemType ItemTypeOf(kvpayload::Table table) {
-  switch (table) {
-    case kvpayload::Table::Source: return ProjectItemType::SourceFile;
-    case kvpayload::Table::Window: return ProjectItemType::DialogWindow;
-    case kvpayload::Table::Library: return ProjectItemType::ExternalLibrary;
-  }
-  return ProjectItemType::SourceFile;
-}
-
 Tables CollectEntries(const KVProject& project) {
   Tables tables;
   for (kvpayload::Table table : kvpayload::kTables) {
-    const ProjectItemType type = ItemTypeOf(table);
+    const DocumentKind* kind = KindOfPayloadTable(static_cast<int>(table));
+    if (!kind) continue;
+    const ProjectItemType type = kind->type;
     const std::string folder = project.Folder() + KVProject::SubFolder(type);
     for (const auto& item : project.Items()) {
       if (item->type != type) continue;

@@ -7,6 +7,7 @@
 #include "common/ByteIO.h"
 #include "platform/Platform.h"
 #include "platform/ResourceUpdate.h"
+#include "project/DocumentKinds.h"
 #include "project/Project.h"
 
 namespace kvbuild {
@@ -25,7 +26,7 @@ StepReport StampIcon(const KVProject& project, const std::string& executablePath
   // The project's icon item is the file its Icon element names, when that is a plain name.
   const ProjectItem* iconItem = nullptr;
   for (const auto& item : project.Items()) {
-    if (item->type == ProjectItemType::Icon) iconItem = item.get();
+    if (KindOf(item->type).build == BuildRole::Icon) iconItem = item.get();
   }
   if (iconItem == nullptr || iconItem->fileName.empty())
     return Report(BuildStep::Icon, StepOutcome::Skipped, executablePath, "the project names no icon");
@@ -57,7 +58,7 @@ StepReport StampIcon(const KVProject& project, const std::string& executablePath
 StepReport StampBitmaps(const KVProject& project, const std::string& executablePath) {
   int stamped = 0;
   for (const auto& item : project.Items()) {
-    if (item->type != ProjectItemType::Bitmap) continue;
+    if (KindOf(item->type).build != BuildRole::Bitmap) continue;
     const std::string path = item->Path();
     const kvplatform::UniqueFile file(kvplatform::OpenFile(path, "rb"));
     std::uint64_t length = 0;

@@ -113,6 +113,10 @@ void KVWindowEditor::load() {
   highlighted = selected;
 }
 
+void KVWindowEditor::activated() {
+  grid.currentDesigner = this;
+}
+
 bool KVWindowEditor::save() {
   if (!document) return false;
   std::string text;

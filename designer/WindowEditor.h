@@ -80,6 +80,8 @@ public:
   void paste() override;
   void deleteSelection() override;
   std::string failure() const override { return lastFailure; }
+  // The grid applies its changes through the designer of the dialog window in front.
+  void activated() override;
 
   INT_PTR dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -9,6 +9,7 @@
 #include "editing/ExtDeclarations.h"
 #include "platform/LineReader.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 
 namespace {
 
@@ -164,12 +165,15 @@ void KVSense::Rescan(const std::string& folder, const KVProject::ItemList& items
   windows.clear();
   libraryFunctionNames.clear();
 
-  ScanSources(folder + KVProject::SubFolder(ProjectItemType::SourceFile));
-  for (const auto& item : items) {
-    if (item && item->type == ProjectItemType::DialogWindow) ScanWindow(*item);
+  // Every source in the folder counts, listed or not: the runtime loads them all.
+  for (const DocumentKind* kind = KindsBegin(); kind != KindsEnd(); ++kind) {
+    if (kind->assist == AssistRole::Sources) ScanSources(folder + KVProject::SubFolder(kind->type));
   }
   for (const auto& item : items) {
-    if (item && item->type == ProjectItemType::ExternalLibrary) ScanLibrary(*item);
+    if (item && KindOf(item->type).assist == AssistRole::Windows) ScanWindow(*item);
+  }
+  for (const auto& item : items) {
+    if (item && KindOf(item->type).assist == AssistRole::Declarations) ScanLibrary(*item);
   }
 }
 

@@ -114,7 +114,7 @@ sptr_t KVSourceEditor::call(unsigned int message, uptr_t wParam, sptr_t lParam) 
 }
 
 bool KVSourceEditor::isDeclarationFile() const {
-  return document && document->kind() == ProjectItemType::ExternalLibrary;
+  return document && document->documentKind().assist == AssistRole::Declarations;
 }
 
 bool KVSourceEditor::create(DocumentRecord* record, HWND parent, int x, int y, int width, int height) {
@@ -287,7 +287,19 @@ void KVSourceEditor::showPosition(int line, int position) {
 }
 
 void KVSourceEditor::notified(const NMHDR& header) {
-  if (header.hwndFrom != editorWindow || header.code != SCN_CHARADDED) return;
+  if (header.hwndFrom != editorWindow) return;
+  // Only this editor's own component speaks for it: the output pane's component and editors
+  // still loading leave their save point too, and the frame passes on only the active one's.
+  switch (header.code) {
+    case SCN_SAVEPOINTREACHED: reportSavePoint(GetParent(editorWindow), false); return;
+    case SCN_SAVEPOINTLEFT: reportSavePoint(GetParent(editorWindow), true); return;
+    case SCN_UPDATEUI:
+    case SCN_FOCUSIN:
+      SendMessageW(GetParent(editorWindow), kCaretNotice, 0, reinterpret_cast<LPARAM>(document));
+      return;
+    default: break;
+  }
+  if (header.code != SCN_CHARADDED) return;
   const auto& notification = reinterpret_cast<const SCNotification&>(header);
   // Characters an input method composes are not typed by the user one at a time.
   if (notification.characterSource != SC_CHARACTERSOURCE_DIRECT_INPUT) return;

@@ -4,31 +4,15 @@
 #include "common/Text.h"
 #include "platform/Platform.h"
 #include "project/FileNameRule.h"
+#include "project/DocumentKinds.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace {
 
 constexpr char kSep = kvplatform::kPathSeparator;
-
-const char* ExtensionOf(ProjectItemType type) {
-  switch (type) {
-    case ProjectItemType::SourceFile:
-      return "js";
-    case ProjectItemType::DialogWindow:
-      return "win";
-    case ProjectItemType::ExternalLibrary:
-      return "ext";
-    case ProjectItemType::Icon:
-      return "ico";
-    case ProjectItemType::Bitmap:
-      return "bmp";
-    case ProjectItemType::VersionInfo:
-      break;
-  }
-  return "";
-}
 
 // Splits after the last '/' or '\': the folder with its separator, and the name.
 std::string Wrapped(const std::string& elementName, const std::string& content) {
@@ -56,19 +40,7 @@ KVProject::KVProject() : ideExecutablePath(kvplatform::ExecutablePath()) {}
 KVProject::~KVProject() = default;
 
 std::string KVProject::SubFolder(ProjectItemType type) {
-  switch (type) {
-    case ProjectItemType::SourceFile:
-      return std::string("Source Files") + kSep;
-    case ProjectItemType::DialogWindow:
-      return std::string("Dialog Windows") + kSep;
-    case ProjectItemType::ExternalLibrary:
-      return std::string("External Libraries") + kSep;
-    case ProjectItemType::VersionInfo:
-    case ProjectItemType::Icon:
-    case ProjectItemType::Bitmap:
-      return std::string("Resources") + kSep;
-  }
-  return {};
+  return KindOf(type).folder + std::string(1, kSep);
 }
 
 std::string KVProject::LockName(const std::string& pid) {
@@ -93,26 +65,29 @@ bool KVProject::Load(const std::string& path) {
   items.clear();
   // One record per file: a file named twice (or, where names ignore case, in two spellings)
   // keeps its first entry, so that editing or deleting one record cannot reach another's file.
-  // Each sub-folder has its own names; version, icon and bitmaps share Resources.
-  std::unordered_set<std::string> sources, windows, libraries, resourceFiles;
-  AddListedItems("/Project/SourceFiles/Name", ProjectItemType::SourceFile, sources);
-  AddListedItems("/Project/WindowFiles/Name", ProjectItemType::DialogWindow, windows);
-  AddListedItems("/Project/LibraryFiles/Name", ProjectItemType::ExternalLibrary, libraries);
-
-  const std::string resources = folder + SubFolder(ProjectItemType::VersionInfo);
-  const std::string versionPath = resources + VersionInfoFileName();
-  if (!kvplatform::CanRead(versionPath)) WriteDefaultVersionInfo(versionPath);
-  items.push_back(std::make_unique<ProjectItem>(
-      ProjectItem::InFolder(resources, VersionInfoFileName(), ProjectItemType::VersionInfo)));
-  resourceFiles.insert(kvplatform::FileNameKey(VersionInfoFileName()));
-
-  // A project always has its icon item, even when the file is missing. A name that is empty,
-  // could lead out of the folder or is already taken leaves it without a file.
-  const std::string icon = document.GetString("/Project/Icon");
-  const bool iconUsable = IsSafeFileName(icon) && resourceFiles.insert(kvplatform::FileNameKey(icon)).second;
-  items.push_back(std::make_unique<ProjectItem>(
-      iconUsable ? ProjectItem::InFolder(resources, icon, ProjectItemType::Icon) : EmptyIcon(resources)));
-  AddListedItems("/Project/BitmapFiles/Name", ProjectItemType::Bitmap, resourceFiles);
+  // Each sub-folder has its own names; version, icon and bitmaps share Resources. Version
+  // and icon are the files every project has, read in their kind's turn.
+  std::map<std::string, std::unordered_set<std::string>> namesByFolder;
+  for (const DocumentKind* kind = KindsBegin(); kind != KindsEnd(); ++kind) {
+    std::unordered_set<std::string>& taken = namesByFolder[kind->folder];
+    const std::string kindFolder = folder + SubFolder(kind->type);
+    if (kind->listElement) {
+      AddListedItems(std::string("/Project/") + kind->listElement + "/Name", kind->type, taken);
+    } else if (kind->type == ProjectItemType::VersionInfo) {
+      const std::string versionPath = kindFolder + VersionInfoFileName();
+      if (!kvplatform::CanRead(versionPath)) WriteDefaultVersionInfo(versionPath);
+      items.push_back(std::make_unique<ProjectItem>(
+          ProjectItem::InFolder(kindFolder, VersionInfoFileName(), ProjectItemType::VersionInfo)));
+      taken.insert(kvplatform::FileNameKey(VersionInfoFileName()));
+    } else if (kind->type == ProjectItemType::Icon) {
+      // A project always has its icon item, even when the file is missing. A name that is
+      // empty, could lead out of the folder or is already taken leaves it without a file.
+      const std::string icon = document.GetString("/Project/Icon");
+      const bool iconUsable = IsSafeFileName(icon) && taken.insert(kvplatform::FileNameKey(icon)).second;
+      items.push_back(std::make_unique<ProjectItem>(
+          iconUsable ? ProjectItem::InFolder(kindFolder, icon, ProjectItemType::Icon) : EmptyIcon(kindFolder)));
+    }
+  }
   return true;
 }
 
@@ -172,36 +147,17 @@ bool KVProject::Save(const std::string& tabsFragment, const std::string& layoutF
   text += KVXML::ElementText("ExeName", exeName);
   text += KVXML::ElementNumber("Engine", target);
 
-  std::string sources;
-  std::string windows;
-  std::string libraries;
-  std::string bitmaps;
+  std::map<ProjectItemType, std::string> lists;
   for (const auto& item : items) {
-    const std::string element = KVXML::ElementText("Name", item->fileName);
-    switch (item->type) {
-      case ProjectItemType::SourceFile:
-        sources += element;
-        break;
-      case ProjectItemType::DialogWindow:
-        windows += element;
-        break;
-      case ProjectItemType::ExternalLibrary:
-        libraries += element;
-        break;
-      case ProjectItemType::Bitmap:
-        bitmaps += element;
-        break;
-      case ProjectItemType::Icon:
-        text += KVXML::ElementText("Icon", item->fileName);
-        break;
-      case ProjectItemType::VersionInfo:
-        break;
+    if (KindOf(item->type).listElement) {
+      lists[item->type] += KVXML::ElementText("Name", item->fileName);
+    } else if (item->type == ProjectItemType::Icon) {
+      text += KVXML::ElementText("Icon", item->fileName);
     }
   }
-  text += Wrapped("SourceFiles", sources);
-  text += Wrapped("WindowFiles", windows);
-  text += Wrapped("LibraryFiles", libraries);
-  text += Wrapped("BitmapFiles", bitmaps);
+  for (const DocumentKind* kind = KindsBegin(); kind != KindsEnd(); ++kind) {
+    if (kind->listElement) text += Wrapped(kind->listElement, lists[kind->type]);
+  }
   text += Wrapped("Tabs", tabsFragment);
   text += layoutFragment;
   if (lockMutex.IsAcquired()) {
@@ -246,12 +202,12 @@ ProjectItem* KVProject::AddFile(const std::string& sourcePath, ProjectItemType t
   bool copy = true;
   if (!kvplatform::SameFileName(sourceDir, targetDir)) {
     if (HasFileName(fileName) || kvplatform::PathExists(targetDir + fileName)) {
-      targetName = FreeFileName(targetDir, fileName, ExtensionOf(type));
+      targetName = FreeFileName(targetDir, fileName, KindOf(type).extension);
     }
   } else if (!HasFileName(fileName)) {
     copy = false;
   } else {
-    targetName = FreeFileName(targetDir, fileName, ExtensionOf(type));
+    targetName = FreeFileName(targetDir, fileName, KindOf(type).extension);
   }
   if (targetName.empty()) return nullptr;
   if (copy && !kvplatform::CopyFileOverwrite(sourcePath, targetDir + targetName)) return nullptr;
@@ -271,20 +227,7 @@ ProjectItem* KVProject::AddFile(const std::string& sourcePath, ProjectItemType t
 }
 
 std::string KVProject::RenamedFileName(ProjectItemType type, const std::string& newText) {
-  switch (type) {
-    case ProjectItemType::SourceFile: return kvtext::EndsWithNoCase(newText, ".js") ? newText : newText + ".js";
-    case ProjectItemType::DialogWindow: return newText + ".win";
-    case ProjectItemType::ExternalLibrary: {
-      // The label shows "name.dll" while the file is the declaration file "name.ext".
-      std::string stem = newText;
-      if (kvtext::EndsWithNoCase(stem, ".dll") || kvtext::EndsWithNoCase(stem, ".ext")) stem.resize(stem.size() - 4);
-      return stem + ".ext";
-    }
-    case ProjectItemType::Bitmap: return kvtext::EndsWithNoCase(newText, ".bmp") ? newText : newText + ".bmp";
-    case ProjectItemType::VersionInfo:
-    case ProjectItemType::Icon: break;
-  }
-  return newText;
+  return ::RenamedFileName(KindOf(type), newText);
 }
 
 std::string KVProject::RenameRefusal(const ProjectItem& item, const std::string& newText) const {
@@ -310,7 +253,6 @@ std::string KVProject::RenameRefusal(const ProjectItem& item, const std::string&
 }
 
 bool KVProject::RenameItem(ProjectItem& item, const std::string& newText) {
-  if (item.type == ProjectItemType::VersionInfo || item.type == ProjectItemType::Icon) return false;
   if (!RenameRefusal(item, newText).empty()) return false;
   const std::string newFileName = RenamedFileName(item.type, newText);
   // The display name is what loading the renamed file would show, so tabs still match it

@@ -2,6 +2,7 @@
 
 #include "common/PathName.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 #include "project/FileNameRule.h"
 
 namespace {
@@ -27,18 +28,12 @@ bool IsSafeOutputFileName(const std::string& name) {
 }
 
 std::string ProjectItem::DisplayNameFor(ProjectItemType type, const std::string& fileName) {
-  switch (type) {
-    case ProjectItemType::DialogWindow:
-      return FileStem(fileName);
-    case ProjectItemType::ExternalLibrary:
-      return FileStem(fileName) + ".dll";
-    case ProjectItemType::VersionInfo:
-      return "Version Info";
-    case ProjectItemType::Icon:
-      return "Icon";
-    case ProjectItemType::SourceFile:
-    case ProjectItemType::Bitmap:
-      break;
+  const DocumentKind& kind = KindOf(type);
+  switch (kind.label) {
+    case LabelRule::FileName: return fileName;
+    case LabelRule::Stem: return FileStem(fileName);
+    case LabelRule::LibraryDll: return FileStem(fileName) + ".dll";
+    case LabelRule::Fixed: return kind.fixedLabel;
   }
   return fileName;
 }

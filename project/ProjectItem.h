@@ -7,7 +7,8 @@
 
 #include "common/BuildTarget.h"
 
-// Stored as numbers in the project file and in the document tabs.
+// Stored as numbers in the project file and in the document tabs; each has its row in
+// project/DocumentKinds.h.
 enum class ProjectItemType : std::int32_t {
   SourceFile = 0,       // ".js" in "Source Files"
   DialogWindow = 1,     // ".win" in "Dialog Windows"
@@ -16,11 +17,6 @@ enum class ProjectItemType : std::int32_t {
   Icon = 4,             // ".ico" in "Resources"
   Bitmap = 5,           // ".bmp" in "Resources"
 };
-
-// Sources and library declarations: the kinds edited as text, with a caret.
-inline bool IsTextKind(ProjectItemType type) {
-  return type == ProjectItemType::SourceFile || type == ProjectItemType::ExternalLibrary;
-}
 
 struct ProjectItem {
   ProjectItemType type = ProjectItemType::SourceFile;

@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr const char* kCategoryNames[] = {"Source Files", "Dialog Windows", "External Libraries", "Resources"};
 constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                              TVS_EDITLABELS | TVS_SHOWSELALWAYS;
 
 int ImageForType(ProjectItemType type) {
-  switch (type) {
-    case ProjectItemType::SourceFile: return KVProjectTree::kSourceImage;
-    case ProjectItemType::DialogWindow: return KVProjectTree::kDialogImage;
-    case ProjectItemType::ExternalLibrary: return KVProjectTree::kLibraryImage;
-    case ProjectItemType::VersionInfo: return KVProjectTree::kVersionImage;
-    default: return KVProjectTree::kBitmapImage;
+  switch (KindOf(type).image) {
+    case KindImage::Source: return KVProjectTree::kSourceImage;
+    case KindImage::Dialog: return KVProjectTree::kDialogImage;
+    case KindImage::Library: return KVProjectTree::kLibraryImage;
+    case KindImage::Version: return KVProjectTree::kVersionImage;
+    case KindImage::Bitmap: break;
   }
+  return KVProjectTree::kBitmapImage;
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ bool KVProjectTree::onKeyDown(WORD key) {
 
 void KVProjectTree::cutNode(HTREEITEM node) {
   const DocumentRecord* record = recordOf(node);
-  if (!record || record->kind() != ProjectItemType::SourceFile) {
+  if (!record || !record->documentKind().inUserFolders) {
     MessageBeep(MB_ICONWARNING);
     return;
   }
@@ -273,8 +273,7 @@ bool KVProjectTree::refuseLabelEdit(HTREEITEM node) const {
   if (!node || node == root || categoryIndex(node) >= 0) return true;
   const DocumentRecord* record = recordOf(node);
   if (!record) return false;
-  const ProjectItemType type = record->kind();
-  return type == ProjectItemType::VersionInfo || type == ProjectItemType::Icon;
+  return record->documentKind().rename == RenameRule::None;
 }
 
 // The label shows what the model made of the text (a source file renamed to "app" shows
@@ -318,7 +317,12 @@ HTREEITEM KVProjectTree::insertNode(HTREEITEM parent, HTREEITEM after, const std
 void KVProjectTree::Reset(const std::string& projectName) {
   Clear();
   root = insertNode(nullptr, nullptr, projectName, kRootImage, 0);
-  for (int i = 0; i < 4; ++i) categories[i] = insertNode(root, nullptr, kCategoryNames[i], kFolderImage, 0);
+  // Each category is named after the folder its kinds' files are kept in.
+  for (int i = 0; i < kTreeCategoryCount; ++i) {
+    for (const DocumentKind* kind = KindsBegin(); kind != KindsEnd() && !categories[i]; ++kind) {
+      if (static_cast<int>(kind->category) == i) categories[i] = insertNode(root, nullptr, kind->folder, kFolderImage, 0);
+    }
+  }
 }
 
 void KVProjectTree::Clear() {
@@ -335,16 +339,11 @@ void KVProjectTree::Clear() {
 }
 
 HTREEITEM KVProjectTree::categoryFor(const DocumentRecord& record) const {
-  switch (record.item->type) {
-    case ProjectItemType::SourceFile: return categories[0];
-    case ProjectItemType::DialogWindow: return categories[1];
-    case ProjectItemType::ExternalLibrary: return categories[2];
-    default: return categories[3];
-  }
+  return categories[static_cast<int>(record.documentKind().category)];
 }
 
 int KVProjectTree::categoryIndex(HTREEITEM node) const {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kTreeCategoryCount; ++i) {
     if (node && categories[i] == node) return i;
   }
   return -1;
@@ -352,8 +351,10 @@ int KVProjectTree::categoryIndex(HTREEITEM node) const {
 
 bool KVProjectTree::PlaceNode(DocumentRecord* record, HTREEITEM parent) {
   const ProjectItemType type = record->item->type;
-  if (!parent && type == ProjectItemType::SourceFile) parent = newFileFolder;
-  if (!parent || type == ProjectItemType::VersionInfo || type == ProjectItemType::Icon) {
+  // Only kinds the user may file in folders of their own leave their category.
+  const bool inUserFolders = record->documentKind().inUserFolders;
+  if (!parent && inUserFolders) parent = newFileFolder;
+  if (!parent || !inUserFolders) {
     parent = categoryFor(*record);
   }
   if (!parent) return false;

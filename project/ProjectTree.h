@@ -13,6 +13,7 @@
 
 #include "app/framework/Framework.h"
 #include "app/framework/Handles.h"
+#include "project/DocumentKinds.h"
 #include "project/ProjectViewState.h"
 
 class KVProject;
@@ -161,7 +162,7 @@ private:
   KVProjectTreeRequests frameRequests;
   HWND treeViewWindow = nullptr;
   HTREEITEM root = nullptr;
-  HTREEITEM categories[4] = {};
+  HTREEITEM categories[kTreeCategoryCount] = {};
   HTREEITEM iconItem = nullptr;
   kvwin::ImageList imageList;
   kvwin::Brush splitterBrush;

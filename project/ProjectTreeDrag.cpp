@@ -60,7 +60,7 @@ POINT WindowRelative(HWND window, POINT client) {
 void KVProjectTree::beginDrag(const NMTREEVIEWW& start) {
   const HTREEITEM node = start.itemNew.hItem;
   const DocumentRecord* record = recordOf(node);
-  if (isDragging || !record || record->kind() != ProjectItemType::SourceFile) return;
+  if (isDragging || !record || !record->documentKind().inUserFolders) return;
   dragCursors.reset(KVProjectTreeDragCursors());
   dragImage.reset(MakeDragImages(treeViewWindow, record->item->displayName, dragCursors.get()));
   if (!dragImage.get()) return;
@@ -87,7 +87,7 @@ bool KVProjectTree::allowedTarget(HTREEITEM node) const {
   if (!node) return false;
   if (node == categories[0] || isUserFolder(node)) return true;
   const DocumentRecord* record = recordOf(node);
-  return record && record->kind() == ProjectItemType::SourceFile;
+  return record && record->documentKind().inUserFolders;
 }
 
 void KVProjectTree::dragTo(POINT client) {
@@ -133,14 +133,14 @@ void KVProjectTree::endDrag(bool drop) {
 
 bool KVProjectTree::dropOn(HTREEITEM dragged, HTREEITEM target, bool above) {
   DocumentRecord* record = recordOf(dragged);
-  if (!record || record->kind() != ProjectItemType::SourceFile || !target || target == dragged) return false;
+  if (!record || !record->documentKind().inUserFolders || !target || target == dragged) return false;
   HTREEITEM parent = nullptr;
   HTREEITEM after = nullptr;
   if (target == categories[0] || isUserFolder(target)) {
     if (TreeView_GetParent(treeViewWindow, dragged) == target) return false;
     parent = target;
     after = TVI_FIRST;
-  } else if (const DocumentRecord* onto = recordOf(target); onto && onto->kind() == ProjectItemType::SourceFile) {
+  } else if (const DocumentRecord* onto = recordOf(target); onto && onto->documentKind().inUserFolders) {
     parent = TreeView_GetParent(treeViewWindow, target);
     if (above) {
       after = TreeView_GetPrevSibling(treeViewWindow, target);

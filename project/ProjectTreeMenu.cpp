@@ -46,10 +46,10 @@ void KVProjectTree::showContextMenu(HTREEITEM node, POINT screen, bool fromKeybo
   if (const int index = categoryIndex(node); index >= 0) {
     kind = static_cast<NodeKind>(static_cast<int>(NodeKind::SourceFiles) + index);
   } else if (const DocumentRecord* record = recordOf(node)) {
-    const ProjectItemType type = record->kind();
-    if (type == ProjectItemType::ExternalLibrary) kind = NodeKind::Library;
-    if (type == ProjectItemType::SourceFile || type == ProjectItemType::DialogWindow ||
-        type == ProjectItemType::Bitmap) {
+    // A library is renamed through its declaration file's own name, never from the tree.
+    const DocumentKind& documentKind = record->documentKind();
+    if (documentKind.rename == RenameRule::LibraryStem) kind = NodeKind::Library;
+    if (documentKind.rename == RenameRule::AddUnlessThere || documentKind.rename == RenameRule::AlwaysAdd) {
       kind = NodeKind::File;
     }
   } else if (isUserFolder(node)) {
@@ -130,8 +130,7 @@ void KVProjectTree::newSourceFileIn(HTREEITEM folder) {
 
 void KVProjectTree::removeNodeAsked(HTREEITEM node) {
   if (DocumentRecord* record = recordOf(node)) {
-    const ProjectItemType type = record->kind();
-    if (type == ProjectItemType::VersionInfo || type == ProjectItemType::Icon) {
+    if (record->documentKind().rename == RenameRule::None) {
       host.setStatusText(0, record->item->displayName + " belongs to every project and cannot be removed.");
       MessageBeep(MB_ICONWARNING);
       return;

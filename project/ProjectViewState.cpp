@@ -1,26 +1,18 @@
 #include "project/ProjectViewState.h"
 
 #include "common/Text.h"
+#include "project/DocumentKinds.h"
 #include "project/XML.h"
 
 namespace {
 
-bool IsKnownType(std::int32_t code) {
-  return code >= static_cast<std::int32_t>(ProjectItemType::SourceFile) &&
-         code <= static_cast<std::int32_t>(ProjectItemType::Bitmap);
-}
-
-bool HasCaret(ProjectItemType type) {
-  return type == ProjectItemType::SourceFile || type == ProjectItemType::ExternalLibrary;
-}
-
 std::optional<SavedTab> TabOf(const KVXMLNode& element) {
   const std::int32_t code = kvtext::LeadingInt32(element.Attribute("type"));
-  if (!IsKnownType(code)) return std::nullopt;
+  if (!KindOfCode(code)) return std::nullopt;
   SavedTab tab;
   tab.type = static_cast<ProjectItemType>(code);
   tab.displayName = element.Text();
-  if (HasCaret(tab.type)) {
+  if (IsTextKind(tab.type)) {
     tab.line = kvtext::LeadingInt32(element.Attribute("line"));
     tab.position = kvtext::LeadingInt32(element.Attribute("position"));
   }
@@ -32,7 +24,7 @@ std::optional<SavedTab> TabOf(const KVXMLNode& element) {
 std::string TabElement(const char* name, const SavedTab& tab, bool withCaret) {
   std::string element = KVXML::ElementText(name, tab.displayName);
   std::string attributes = " type=\"" + std::to_string(static_cast<std::int32_t>(tab.type)) + "\"";
-  if (withCaret && HasCaret(tab.type) && tab.line >= 0 && tab.position >= 0) {
+  if (withCaret && IsTextKind(tab.type) && tab.line >= 0 && tab.position >= 0) {
     attributes += " line=\"" + std::to_string(tab.line) + "\" position=\"" + std::to_string(tab.position) + "\"";
   }
   // The attributes go into the start tag the element-text operation made ("<Name>" or

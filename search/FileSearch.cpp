@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -173,7 +174,7 @@ std::int64_t SearchBytes(std::string_view bytes, bool declarationFile, const std
 }
 
 std::int64_t SearchDocument(const ProjectItem& item, const KVTextFinder& finder, KVSearchSink& sink) {
-  if (!IsTextKind(item.type)) return 0;
+  if (!KindOf(item.type).searched) return 0;
   std::string bytes;
   if (!kvplatform::ReadFileBytes(item.Path(), bytes)) {
     sink.append(item.displayName + ": not searched, the file could not be read\r\n");
@@ -185,7 +186,7 @@ std::int64_t SearchDocument(const ProjectItem& item, const KVTextFinder& finder,
   }
   std::string report;
   const std::int64_t hits =
-      SearchBytes(bytes, item.type == ProjectItemType::ExternalLibrary, item.displayName, finder, report);
+      SearchBytes(bytes, KindOf(item.type).assist == AssistRole::Declarations, item.displayName, finder, report);
   if (!report.empty()) sink.append(report);
   return hits;
 }

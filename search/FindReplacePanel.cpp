@@ -69,7 +69,7 @@ KVFindReplace::~KVFindReplace() {
 }
 
 KVSourceEditor* KVFindReplace::SourceEditorOf(DocumentRecord* record) {
-  if (!record || record->kind() != ProjectItemType::SourceFile) return nullptr;
+  if (!record || !record->documentKind().findReplace) return nullptr;
   auto* editor = dynamic_cast<KVSourceEditor*>(record->editor.get());
   return editor && editor->editorWindow && IsWindow(editor->editorWindow) ? editor : nullptr;
 }

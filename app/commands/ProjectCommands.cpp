@@ -9,6 +9,7 @@
 #include "common/Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "project/DocumentKinds.h"
 #include "project/FileNameRule.h"
 #include "project/FileUtil.h"
 #include "project/Project.h"
@@ -157,10 +158,11 @@ void KVProjectCommands::openProjectCommand() {
   if (!path.empty()) host.openProject(path);
 }
 
-void KVProjectCommands::openOrAdd(const char* filterName, const char* pattern, ProjectItemType kind) {
+void KVProjectCommands::openOrAdd(ProjectItemType kind) {
   if (!host.projectOpen()) return;
+  const char* filterName = KindOf(kind).filterName;
   const std::string start = host.project().Folder() + KVProject::SubFolder(kind);
-  const std::string path = pickFile(host.commandOwner(), filterName, pattern, start);
+  const std::string path = pickFile(host.commandOwner(), filterName, KindOf(kind).filterPattern, start);
   if (path.empty()) return;
   if (DocumentRecord* record = host.findDocument(path, kind)) {
     host.openDocument(record, -1, -1);
@@ -171,12 +173,10 @@ void KVProjectCommands::openOrAdd(const char* filterName, const char* pattern, P
   }
 }
 
-void KVProjectCommands::openSourceFile() { openOrAdd("Source File", "*.js", ProjectItemType::SourceFile); }
-void KVProjectCommands::openDialogWindow() { openOrAdd("Dialog Window", "*.win", ProjectItemType::DialogWindow); }
-void KVProjectCommands::openExternalLibrary() {
-  openOrAdd("External Library", "*.ext", ProjectItemType::ExternalLibrary);
-}
-void KVProjectCommands::openBitmap() { openOrAdd("Bitmap", "*.bmp", ProjectItemType::Bitmap); }
+void KVProjectCommands::openSourceFile() { openOrAdd(ProjectItemType::SourceFile); }
+void KVProjectCommands::openDialogWindow() { openOrAdd(ProjectItemType::DialogWindow); }
+void KVProjectCommands::openExternalLibrary() { openOrAdd(ProjectItemType::ExternalLibrary); }
+void KVProjectCommands::openBitmap() { openOrAdd(ProjectItemType::Bitmap); }
 
 void KVProjectCommands::openRecent(int n) {
   const auto& recent = host.settings().recentProjects;

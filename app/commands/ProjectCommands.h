@@ -40,7 +40,8 @@ private:
   bool makeProjectFolders(const std::string& folder);
   void newFileFromName(const char* caption, const std::string& fileName, const std::string& content,
                        ProjectItemType kind);
-  void openOrAdd(const char* filterName, const char* pattern, ProjectItemType kind);
+  // Opens a file of the kind, adding it to the project first when it is not in it yet.
+  void openOrAdd(ProjectItemType kind);
   int message(const std::string& text, const char* caption, UINT type);
 
   KVCommandHost& host;

@@ -2,7 +2,6 @@
 #include "app/frame/FrameWindow.h"
 
 #include <shellapi.h>
-#include <Scintilla.h>
 
 #include <chrono>
 #include <cstdio>
@@ -240,24 +239,6 @@ LRESULT KVFrameWindow::onNotify(const NMHDR* header) {
   switch (header->code) {
     case TBN_DROPDOWN:
       if (header->hwndFrom == toolbar()) onTargetDropDown();
-      break;
-    case SCN_SAVEPOINTREACHED:
-      if (editor && editor->editorWindow == header->hwndFrom && editor->modified) {
-        editor->modified = 0;
-        tabStrip->repaintTab(active->tabId);
-      }
-      break;
-    case SCN_SAVEPOINTLEFT:
-      // Only the active editor's own component speaks for it: the output pane's component
-      // and editors still loading leave their save point too.
-      if (editor && editor->editorWindow == header->hwndFrom && !editor->modified) {
-        editor->modified = 1;
-        tabStrip->repaintTab(active->tabId);
-      }
-      break;
-    case SCN_UPDATEUI:
-    case SCN_FOCUSIN:
-      if (editor && editor->editorWindow == header->hwndFrom) updateStatusBar();
       break;
     default:
       break;

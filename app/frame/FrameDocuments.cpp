@@ -7,7 +7,6 @@
 #include "common/Text.h"
 #include "platform/AtomicFile.h"
 #include "designer/PropertyGrid.h"
-#include "designer/WindowEditor.h"
 #include "editing/TabControl.h"
 #include "platform/Platform.h"
 #include "project/FileUtil.h"
@@ -79,10 +78,7 @@ void KVFrameWindow::activateDocument(DocumentRecord* record, int line, int posit
   UpdateWindow(editor);
   SetFocus(editor);
   active = record;
-  // The grid applies its changes through the designer of the dialog window in front.
-  if (propertyGrid && record->kind() == ProjectItemType::DialogWindow) {
-    propertyGrid->currentDesigner = dynamic_cast<KVWindowEditor*>(record->editor.get());
-  }
+  record->editor->activated();
   if (hintShown) InvalidateRect(window, nullptr, TRUE);
   if (record->isText()) {
     record->editor->showPosition(line, position);
@@ -97,8 +93,7 @@ void KVFrameWindow::commitFloatingEdits() {
 
 bool KVFrameWindow::saveDocument(DocumentRecord* record) {
   if (!knownRecord(record)) return false;
-  const ProjectItemType kind = record->kind();
-  if (kind == ProjectItemType::Bitmap) return true;  // bitmaps are viewed, never changed
+  if (record->documentKind().readOnly) return true;
   if (!record->editor) return false;
   // What the user did not change is not written: the file may have been changed elsewhere
   // since, or be one the editor could not read.
@@ -128,8 +123,7 @@ void KVFrameWindow::rescan() {
 
 void KVFrameWindow::saveActiveDocument() {
   if (!active || !saveDocument(active)) return;
-  const ProjectItemType kind = active->kind();
-  if (kind == ProjectItemType::SourceFile || kind == ProjectItemType::DialogWindow) rescan();
+  if (active->documentKind().rescansOnSave) rescan();
 }
 
 SavedTabs KVFrameWindow::tabsToSave() const {

@@ -40,7 +40,7 @@ bool KVFrameWindow::loadProject(const std::string& path) {
   for (const auto& item : projectModel->Items()) {
     records.push_back(std::make_unique<DocumentRecord>(item.get()));
     DocumentRecord* record = records.back().get();
-    if (record->kind() != ProjectItemType::SourceFile) tree->PlaceNode(record, nullptr);
+    if (!record->documentKind().inUserFolders) tree->PlaceNode(record, nullptr);
   }
   placeRecordsInTree();
   tree->ExpandCategories();
@@ -64,7 +64,7 @@ void KVFrameWindow::placeRecordsInTree() {
   const std::optional<std::vector<LayoutEntry>> layout = ReadLayout(projectModel->Document());
   if (!layout) {
     for (const auto& record : records) {
-      if (record->kind() == ProjectItemType::SourceFile) tree->PlaceNode(record.get(), tree->sourceFilesNode());
+      if (record->documentKind().inUserFolders) tree->PlaceNode(record.get(), tree->sourceFilesNode());
     }
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "common/BuildTarget.h"
 #include "common/PathName.h"
+#include "project/DocumentKinds.h"
 #include "resources/ResourceIds.h"
 
 namespace kvframe {
@@ -14,11 +15,12 @@ constexpr int kTreeSplitterWidth = 5;
 
 std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
                                         std::optional<ProjectItemType> activeKind) {
-  const bool textDocument = activeKind && IsTextKind(*activeKind);
-  const bool undoable = textDocument || activeKind == ProjectItemType::VersionInfo;
-  const bool clipboard = undoable || activeKind == ProjectItemType::DialogWindow;
-  // The icon form's file name can be copied, not changed.
-  const bool copyable = clipboard || activeKind == ProjectItemType::Icon;
+  const std::optional<EditCommands> edit =
+      activeKind ? std::optional<EditCommands>(KindOf(*activeKind).edit) : std::nullopt;
+  const bool textDocument = edit == EditCommands::Text;
+  const bool undoable = textDocument || edit == EditCommands::Undo;
+  const bool clipboard = undoable || edit == EditCommands::Clipboard;
+  const bool copyable = clipboard || edit == EditCommands::Copy;
   // Run starts the executable in the project folder, which a bundle target does not make.
   const BuildTargetRow* row = FindBuildTarget(target);
   const bool canRun = row == nullptr || row->output == TargetOutput::WindowsExecutable;
@@ -34,7 +36,7 @@ std::vector<CommandState> CommandStates(bool projectOpen, std::int32_t target,
       {IDM_UNDO, open(undoable)},            {IDM_REDO, open(textDocument)},
       {IDM_CUT, open(clipboard)},            {IDM_COPY, open(copyable)},
       {IDM_PASTE, open(clipboard)},          {IDM_DELETE, open(clipboard)},
-      {IDM_FIND_REPLACE, open(activeKind == ProjectItemType::SourceFile)},
+      {IDM_FIND_REPLACE, open(activeKind && KindOf(*activeKind).findReplace)},
   };
 }
 

@@ -6,7 +6,7 @@
 
 // Ctrl+F: the panel comes to the active source editor; other documents have nothing to search.
 void KVFrameWindow::showFindPanel() {
-  if (!active || active->kind() != ProjectItemType::SourceFile) return;
+  if (!active || !active->documentKind().findReplace) return;
   if (!findReplace) findReplace = std::make_unique<KVFindReplace>();
   findReplace->showFor(active);
 }

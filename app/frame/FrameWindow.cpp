@@ -105,6 +105,9 @@ LRESULT KVFrameWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case KVEditorBase::kModifiedNotice:
       onDocumentModified(reinterpret_cast<const DocumentRecord*>(lParam));
       break;
+    case KVEditorBase::kCaretNotice:
+      if (active && active == knownRecord(reinterpret_cast<const DocumentRecord*>(lParam))) updateStatusBar();
+      break;
     case kReadProblemNotice:
       onReadProblem(reinterpret_cast<const DocumentRecord*>(lParam));
       return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/framework/EditorBase.h"
+#include "project/DocumentKinds.h"
 #include "project/ProjectItem.h"
 
 struct _TREEITEM;
@@ -16,6 +17,7 @@ struct DocumentRecord {
   DocumentRecord& operator=(const DocumentRecord&) = delete;
 
   ProjectItemType kind() const { return item->type; }
+  const DocumentKind& documentKind() const { return KindOf(kind()); }
   // Sources and library declarations share the source editor, with its caret and status texts.
   bool isText() const { return IsTextKind(kind()); }
   bool isOpen() const { return editor != nullptr; }

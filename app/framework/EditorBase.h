@@ -25,6 +25,9 @@ public:
   // Posted by an editor to the frame, its window's parent, with the document record as
   // lParam whenever its modified flag changes.
   static constexpr UINT kModifiedNotice = WM_USER + 2;
+  // Sent by a text editor to the frame, with the record as lParam, when its caret moved or
+  // it took the focus, so the status bar shows where the caret is.
+  static constexpr UINT kCaretNotice = WM_USER + 3;
 
   virtual ~KVEditorBase() = default;
 
@@ -55,6 +58,8 @@ public:
   virtual void selectInLine(int /*line*/, const std::string& /*text*/, bool /*matchCase*/) {}
   // A WM_NOTIFY the editor's window sent to the frame, its parent, while it is active.
   virtual void notified(const NMHDR& /*header*/) {}
+  // The document came to the front: panes that serve the editor in front follow it.
+  virtual void activated() {}
 
   DocumentRecord* document = nullptr;
   unsigned char modified = 0;
@@ -69,5 +74,12 @@ protected:
     if (modified) return;
     modified = 1;
     if (frame) PostMessageW(frame, kModifiedNotice, 0, reinterpret_cast<LPARAM>(document));
+  }
+  // The same for an editor whose own component knows when the document is back at its
+  // saved state; the tab follows at once.
+  void reportSavePoint(HWND frame, bool leftSavePoint) {
+    if (modified == static_cast<unsigned char>(leftSavePoint)) return;
+    modified = leftSavePoint ? 1 : 0;
+    if (frame) SendMessageW(frame, kModifiedNotice, 0, reinterpret_cast<LPARAM>(document));
   }
 };
