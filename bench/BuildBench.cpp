@@ -44,7 +44,7 @@
 #include "bench/ChildProcess.h"
 #include "bench/JsProject.h"
 #include "bench/StandInIde.h"
-#include "build/RuntimePack.h"
+#include "packaging/RuntimePack.h"
 #include "platform/Platform.h"
 
 

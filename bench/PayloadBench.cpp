@@ -27,7 +27,7 @@
 #include "bench/ChildProcess.h"
 #include "bench/RunOptions.h"
 #include "bench/JsProject.h"
-#include "build/Payload.h"
+#include "packaging/Payload.h"
 #include "platform/Platform.h"
 #include "project/Project.h"
 

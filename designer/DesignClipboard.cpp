@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "app/framework/DocumentHost.h"
+#include "ui/DocumentHost.h"
 
 namespace {
 

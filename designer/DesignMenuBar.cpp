@@ -2,7 +2,7 @@
 // Add Menu, Delete Menu and the menu editor.
 #include "designer/WindowEditor.h"
 
-#include "app/framework/DocumentHost.h"
+#include "ui/DocumentHost.h"
 #include "common/Text.h"
 #include "designer/MenuEditor.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 #include "designer/MenuModel.h"
 
 class KVMenuEditor : public KVDialog {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 #include "designer/PropertySets.h"
 
 class KVWindowEditor;

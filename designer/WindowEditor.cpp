@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/framework/DocumentHost.h"
-#include "app/framework/DocumentRecord.h"
+#include "ui/DocumentHost.h"
+#include "ui/DocumentRecord.h"
 #include "common/Text.h"
 #include "designer/PropertyGrid.h"
 #include "platform/AtomicFile.h"

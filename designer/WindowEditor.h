@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 #include "designer/WinFile.h"
 
 class KVPropertyGrid;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/framework/ButtonStrip.h"
+#include "ui/ButtonStrip.h"
 #include "editing/ResultLine.h"
 #include "resources/ResourceIds.h"
 

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "app/framework/DocumentHost.h"
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/DocumentHost.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 
 class KVOutputDialog : public KVDialog {
 public:

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/framework/DocumentRecord.h"
+#include "ui/DocumentRecord.h"
 #include "editing/AutocompletionPicture.h"
 #include "editing/Sense.h"
 #include "platform/AtomicFile.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/framework/EditorBase.h"
+#include "ui/EditorBase.h"
 
 class KVSense;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "app/framework/ButtonStrip.h"
+#include "ui/ButtonStrip.h"
 #include "common/Text.h"
 #include "resources/ResourceIds.h"
 

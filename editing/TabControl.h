@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Framework.h"
+#include "ui/Framework.h"
 #include "editing/TabStripModel.h"
 #include "project/ProjectViewState.h"
 

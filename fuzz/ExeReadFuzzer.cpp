@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/ExeFile.h"
+#include "packaging/ExeFile.h"
 #include "common/ByteIO.h"
 #include "fuzz/ScratchFolder.h"
 #include "pe/PeFormat.h"

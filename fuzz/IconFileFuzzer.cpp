@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "build/Icns.h"
-#include "build/IconFile.h"
-#include "build/IconImage.h"
+#include "packaging/Icns.h"
+#include "packaging/IconFile.h"
+#include "packaging/IconImage.h"
 #include "fuzz/ScratchFolder.h"
 #include "platform/PngCodec.h"
 #include "platform/Platform.h"

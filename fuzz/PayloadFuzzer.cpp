@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "build/Payload.h"
-#include "build/PayloadFormat.h"
+#include "packaging/Payload.h"
+#include "packaging/PayloadFormat.h"
 #include "common/Crc32.h"
 #include "editing/ExtDeclarations.h"
 #include "fuzz/ScratchFolder.h"

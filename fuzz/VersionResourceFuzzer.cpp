@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/VersionBlock.h"
+#include "packaging/VersionBlock.h"
 #include "pe/VersionResource.h"
 #include "platform/VersionResource.h"
 

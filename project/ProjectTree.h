@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 #include "project/DocumentKinds.h"
 #include "project/ProjectViewState.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "build/IconFile.h"
+#include "packaging/IconFile.h"
 #include "project/ProjectTree.h"
 #include "resources/ResourceIds.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 
 class KVBitmapEditor : public KVEditorBase, public KVScrollDialog {
 public:

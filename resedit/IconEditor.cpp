@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "app/framework/DocumentHost.h"
+#include "ui/DocumentHost.h"
 #include "common/PathName.h"
 #include "common/Text.h"
 #include "resedit/IconRows.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/framework/ChildFocus.h"
-#include "app/framework/Framework.h"
-#include "build/IconFile.h"
+#include "ui/ChildFocus.h"
+#include "ui/Framework.h"
+#include "packaging/IconFile.h"
 
 class KVDocumentHost;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "build/IconFile.h"
+#include "packaging/IconFile.h"
 
 namespace kviconrows {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/framework/Handles.h"
+#include "ui/Handles.h"
 #include "platform/win32/ComPtr.h"
 #include "resedit/Orientation.h"
 

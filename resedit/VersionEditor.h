@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "app/framework/ChildFocus.h"
-#include "app/framework/Framework.h"
+#include "ui/ChildFocus.h"
+#include "ui/Framework.h"
 #include "resedit/VersionForm.h"
 
 class KVVersionEditor : public KVEditorBase, public KVScrollDialog {

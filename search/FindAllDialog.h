@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/Dialog.h"
-#include "app/framework/DocumentRecord.h"
+#include "ui/Dialog.h"
+#include "ui/DocumentRecord.h"
 #include "search/FileSearch.h"
 
 class KVOutputDialog;

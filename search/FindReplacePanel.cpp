@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/framework/ButtonStrip.h"
+#include "ui/ButtonStrip.h"
 #include "common/Text.h"
 #include "editing/SourceEditor.h"
 #include "resources/ResourceIds.h"

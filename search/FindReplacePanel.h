@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "app/framework/DocumentRecord.h"
-#include "app/framework/Framework.h"
-#include "app/framework/Handles.h"
+#include "ui/DocumentRecord.h"
+#include "ui/Framework.h"
+#include "ui/Handles.h"
 
 class KVSourceEditor;
 

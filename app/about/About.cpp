@@ -1,7 +1,7 @@
 #include "app/about/About.h"
 
 #include "app/about/AboutLicense.h"
-#include "build/Version.h"
+#include "packaging/Version.h"
 #include "common/Text.h"
 #include "platform/Platform.h"
 

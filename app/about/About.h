@@ -2,7 +2,7 @@
 // version resource, with OK and a Credits button that opens the components' licence texts.
 #pragma once
 
-#include "app/framework/Framework.h"
+#include "ui/Framework.h"
 
 class KVAbout : public KVDialog {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/framework/Framework.h"
+#include "ui/Framework.h"
 
 class KVAboutLicense : public KVDialog {
 public:

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/framework/DocumentHost.h"
+#include "ui/DocumentHost.h"
 #include "project/ProjectItem.h"
 
 class KVProject;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "build/BuildReport.h"
+#include "packaging/BuildReport.h"
 
 namespace kvframe {
 

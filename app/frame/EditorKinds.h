@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/framework/EditorBase.h"
+#include "ui/EditorBase.h"
 #include "project/ProjectItem.h"
 
 class KVSense;

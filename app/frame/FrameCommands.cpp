@@ -10,7 +10,7 @@
 #include "app/commands/ProjectCommands.h"
 #include "app/frame/BuildLog.h"
 #include "app/frame/FrameToolbar.h"
-#include "build/Builder.h"
+#include "packaging/Builder.h"
 #include "common/Text.h"
 #include "designer/PropertyGrid.h"
 #include "editing/OutputPane.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/framework/Handles.h"
+#include "ui/Handles.h"
 
 class KVFrameToolbar {
 public:

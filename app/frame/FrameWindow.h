@@ -14,7 +14,7 @@
 
 #include "app/commands/CommandHost.h"
 #include "app/frame/FrameRules.h"
-#include "app/framework/Framework.h"
+#include "ui/Framework.h"
 #include "app/settings/Settings.h"
 #include "editing/Sense.h"
 #include "project/Project.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/framework/SingleEdit.h"
+#include "ui/SingleEdit.h"
 #include "common/Text.h"
 
 namespace kvtest {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/DocumentHost.h"
-#include "app/framework/DocumentRecord.h"
+#include "ui/DocumentHost.h"
+#include "ui/DocumentRecord.h"
 #include "common/Text.h"
 #include "editing/OutputPane.h"
 #include "search/FindAllDialog.h"

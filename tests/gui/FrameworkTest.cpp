@@ -1,6 +1,6 @@
 // The window framework under the real platform, driven in-process by messages: attaching
 // objects to windows, dialog creation, the one-line prompt and the scroll dialog.
-#include "app/framework/Framework.h"
+#include "ui/Framework.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 #include "tests/gui/Pump.h"
 
 namespace {

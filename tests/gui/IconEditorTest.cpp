@@ -3,8 +3,8 @@
 // and saving making the picked icon the project's, which the tree and the next build use.
 #include <gtest/gtest.h>
 
-#include "build/Builder.h"
-#include "build/IconFile.h"
+#include "packaging/Builder.h"
+#include "packaging/IconFile.h"
 #include "pe/ResourceImage.h"
 #include "tests/build/PackFixture.h"
 #include "tests/build/PeFixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/DocumentHost.h"
-#include "app/framework/DocumentRecord.h"
+#include "ui/DocumentHost.h"
+#include "ui/DocumentRecord.h"
 #include "editing/OutputPane.h"
 #include "tests/gui/Pump.h"
 

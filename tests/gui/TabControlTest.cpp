@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/DocumentHost.h"
-#include "app/framework/DocumentRecord.h"
+#include "ui/DocumentHost.h"
+#include "ui/DocumentRecord.h"
 #include "common/Text.h"
 #include "editing/TabControl.h"
 #include "tests/gui/Pump.h"

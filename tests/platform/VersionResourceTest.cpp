@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "build/Version.h"
-#include "build/VersionBlock.h"
+#include "packaging/Version.h"
+#include "packaging/VersionBlock.h"
 #include "common/ByteIO.h"
 #include "pe/VersionResource.h"
 #include "platform/Platform.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "build/PayloadFormat.h"
+#include "packaging/PayloadFormat.h"
 #include "common/ByteIO.h"
 
 namespace kvtest {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/ExeFile.h"
+#include "packaging/ExeFile.h"
 #include "tests/common/TempFolder.h"
 #include "tests/tools/PeImage.h"
 #include "tools/pack/RuntimePackWriter.h"

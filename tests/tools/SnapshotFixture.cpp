@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "build/ExeFile.h"
+#include "packaging/ExeFile.h"
 #include "tests/tools/PayloadFixture.h"
 
 namespace {

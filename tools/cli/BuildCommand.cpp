@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "build/Builder.h"
+#include "packaging/Builder.h"
 #include "common/BuildTarget.h"
 #include "platform/NamedLock.h"
 #include "platform/Platform.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "build/ExeFile.h"
+#include "packaging/ExeFile.h"
 #include "common/PathName.h"
 #include "platform/Platform.h"
 #include "platform/VersionInfo.h"

@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "build/IconFile.h"
-#include "build/ResourceStamps.h"
+#include "packaging/IconFile.h"
+#include "packaging/ResourceStamps.h"
 #include "common/ByteIO.h"
 #include "common/Text.h"
 #include "pe/ResourceImage.h"

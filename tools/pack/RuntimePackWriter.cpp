@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "build/ExeFile.h"
+#include "packaging/ExeFile.h"
 #include "common/ByteIO.h"
 #include "platform/Platform.h"
 

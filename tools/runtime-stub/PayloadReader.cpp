@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "build/PayloadFormat.h"
+#include "packaging/PayloadFormat.h"
 #include "common/ByteIO.h"
 #include "common/LzmaStream.h"
 #include "common/Crc32.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/PayloadFormat.h"
+#include "packaging/PayloadFormat.h"
 
 namespace kvstub {
 
