@@ -64,10 +64,10 @@ KVOutputDialog::~KVOutputDialog() {
   if (drag.active) cancelDrag();
 }
 
-bool KVOutputDialog::createPane(HWND frameWindow, int x, int y, int paneWidth, int paneHeight) {
-  width = paneWidth;
-  height = paneHeight;
-  return createModeless(0, WS_CHILD | WS_CLIPCHILDREN, x, y, paneWidth, paneHeight, frameWindow);
+bool KVOutputDialog::createPane(HWND frameWindow, int x, int y, int width, int height) {
+  paneWidth = width;
+  paneHeight = height;
+  return createModeless(0, WS_CHILD | WS_CLIPCHILDREN, x, y, width, height, frameWindow);
 }
 
 sptr_t KVOutputDialog::call(unsigned int message, uptr_t wParam, sptr_t lParam) const {
@@ -126,9 +126,9 @@ void KVOutputDialog::setSearch(const std::string& text, bool matchCase) {
 }
 
 void KVOutputDialog::show() {
-  if (visible) return;
+  if (shown) return;
   ShowWindow(window, SW_SHOW);
-  visible = true;
+  shown = true;
   host.relayout();
 }
 
@@ -137,7 +137,7 @@ void KVOutputDialog::hide() {
   const HWND focus = GetFocus();
   const bool hadFocus = focus && (focus == window || IsChild(window, focus));
   ShowWindow(window, SW_HIDE);
-  visible = false;
+  shown = false;
   setHover(false);
   // A hidden text would keep the keyboard and swallow what the user types; the frame passes
   // it on to the document.
@@ -191,7 +191,7 @@ void KVOutputDialog::drawCloseButton(HDC dc) const {
 }
 
 void KVOutputDialog::onSize(int newWidth, int newHeight) {
-  width = newWidth;
+  paneWidth = newWidth;
   const int top = scale(7);
   closeButton = {newWidth - scale(19), top, newWidth - scale(3), top + scale(kCellSize)};
   if (text) {
@@ -251,7 +251,7 @@ void KVOutputDialog::onLeftButtonUp(int x, int y) {
     return;
   }
   const POINT at = {x, y};
-  if (visible && PtInRect(&closeButton, at)) hide();
+  if (shown && PtInRect(&closeButton, at)) hide();
 }
 
 int KVOutputDialog::frameY(int y) const {
@@ -267,7 +267,7 @@ void KVOutputDialog::beginDrag(int y) {
   drag.active = true;
   drag.startY = frameY(y);
   drag.startTop = pane.top;
-  drag.proposed = {pane.left, pane.top, pane.left + width, pane.top + kBarHeight};
+  drag.proposed = {pane.left, pane.top, pane.left + paneWidth, pane.top + kBarHeight};
   SetCapture(window);
   drawBar(drag.proposed);
   drag.drawn = drag.proposed;
@@ -276,7 +276,7 @@ void KVOutputDialog::beginDrag(int y) {
 // The bar follows the mouse, no higher than the minimum top and no lower than leaves the pane
 // its minimum height.
 void KVOutputDialog::moveDrag(int y) {
-  const int bottom = drag.startTop + height;
+  const int bottom = drag.startTop + paneHeight;
   // A pane already shorter, or higher, than allowed is not moved further the wrong way.
   const int lowest = std::max(bottom - scale(kMinimumHeight), drag.startTop);
   const int highest = std::min(minimumTop, drag.startTop);
@@ -293,8 +293,8 @@ void KVOutputDialog::endDrag() {
   const RECT proposed = drag.proposed;
   cancelDrag();
   if (proposed.top == drag.startTop) return;
-  height = drag.startTop + height - proposed.top;
-  MoveWindow(window, proposed.left, proposed.top, width, height, TRUE);
+  paneHeight = drag.startTop + paneHeight - proposed.top;
+  MoveWindow(window, proposed.left, proposed.top, paneWidth, paneHeight, TRUE);
   host.relayout();
 }
 
@@ -321,7 +321,7 @@ void KVOutputDialog::onNotify(const NMHDR& header) {
     openLine(notification.line);
   } else if (header.code == SCN_CHARADDED && notification.ch == '\r') {
     openLine(call(SCI_LINEFROMPOSITION, call(SCI_GETCURRENTPOS)));
-  } else if (header.code == SCN_CHARADDED && notification.ch == 27 && visible) {
+  } else if (header.code == SCN_CHARADDED && notification.ch == 27 && shown) {
     hide();
   }
 }

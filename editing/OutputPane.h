@@ -42,18 +42,20 @@ public:
   void hide();
   // The highest the top edge may be dragged, in the frame's client coordinates.
   void setMinimumTop(int top) { minimumTop = top; }
+  // The size the frame's layout gave the pane, before it moves the pane's window there.
+  void setSize(int width, int height) {
+    paneWidth = width;
+    paneHeight = height;
+  }
+  bool visible() const { return shown; }
+  // The pane's height with its header band, read by the frame's layout.
+  int height() const { return paneHeight; }
 
   // The read-only Scintilla that holds the pane's lines.
   HWND scintillaWindow() const { return text; }
   // The text component, through its direct function; 0 while it has none.
   sptr_t call(unsigned int message, uptr_t wParam = 0, sptr_t lParam = 0) const;
   bool dragging() const { return drag.active; }
-
-  // Read by the frame's layout; the frame writes width and height when it places the pane.
-  bool visible = false;
-  int width = 0;
-  int height = 0;
-  int minimumTop = 0;
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -96,6 +98,10 @@ private:
   kvwin::Bitmap dragPattern;
   kvwin::Brush dragBrush;
   HWND text = nullptr;
+  bool shown = false;
+  int paneWidth = 0;
+  int paneHeight = 0;
+  int minimumTop = 0;
   SciFnDirect directFunction = nullptr;
   sptr_t directPointer = 0;
   RECT closeButton = {};

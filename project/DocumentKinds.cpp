@@ -22,7 +22,7 @@ constexpr DocumentKind kKinds[] = {
     {Type::VersionInfo, "Resources", "", nullptr, TreeCategory::Resources, KindImage::Version, LabelRule::Fixed,
      "Version Info", RenameRule::None, false, false, false, false, false, false, AssistRole::None, EditCommands::Undo,
      BuildRole::VersionInfo, -1, nullptr, nullptr},
-    {Type::Icon, "Resources", "ico", nullptr, TreeCategory::Resources, KindImage::Bitmap, LabelRule::Fixed, "Icon",
+    {Type::Icon, "Resources", "ico", nullptr, TreeCategory::Resources, KindImage::OwnIcon, LabelRule::Fixed, "Icon",
      RenameRule::None, false, false, false, false, false, false, AssistRole::None, EditCommands::Copy, BuildRole::Icon, -1, nullptr,
      nullptr},
     {Type::Bitmap, "Resources", "bmp", "BitmapFiles", TreeCategory::Resources, KindImage::Bitmap,

@@ -12,7 +12,14 @@ enum class TreeCategory { SourceFiles, DialogWindows, ExternalLibraries, Resourc
 inline constexpr int kTreeCategoryCount = 4;
 
 // The picture beside a document in the project tree.
-enum class KindImage { Source, Dialog, Library, Version, Bitmap };
+enum class KindImage {
+  Source,
+  Dialog,
+  Library,
+  Version,
+  Bitmap,
+  OwnIcon,  // the file's own picture, where it has one at the tree's size; Bitmap's otherwise
+};
 
 // How a document's label is formed from its file name.
 enum class LabelRule {

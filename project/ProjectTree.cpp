@@ -18,7 +18,8 @@ int ImageForType(ProjectItemType type) {
     case KindImage::Dialog: return KVProjectTree::kDialogImage;
     case KindImage::Library: return KVProjectTree::kLibraryImage;
     case KindImage::Version: return KVProjectTree::kVersionImage;
-    case KindImage::Bitmap: break;
+    case KindImage::Bitmap:
+    case KindImage::OwnIcon: break;
   }
   return KVProjectTree::kBitmapImage;
 }
@@ -360,7 +361,7 @@ bool KVProjectTree::PlaceNode(DocumentRecord* record, HTREEITEM parent) {
   if (!parent) return false;
   record->treeNode =
       insertNode(parent, nullptr, record->item->displayName, ImageForType(type), reinterpret_cast<LPARAM>(record));
-  if (record->treeNode && type == ProjectItemType::Icon) {
+  if (record->treeNode && record->documentKind().image == KindImage::OwnIcon) {
     iconItem = record->treeNode;
     RefreshIcon(record->item->Path());
   }
@@ -383,7 +384,7 @@ HTREEITEM KVProjectTree::AddFolder(const std::string& label, HTREEITEM parent) {
 
 void KVProjectTree::UpdateNode(DocumentRecord* record) {
   if (!record->treeNode) return;
-  if (record->kind() == ProjectItemType::Icon) {
+  if (record->documentKind().image == KindImage::OwnIcon) {
     RefreshIcon(record->item->Path());
     return;
   }

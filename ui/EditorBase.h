@@ -61,7 +61,13 @@ public:
   // The document came to the front: panes that serve the editor in front follow it.
   virtual void activated() {}
 
+  // The user chose not to keep the unsaved changes of a document that closes next: it counts
+  // as unchanged from now on, so that nothing asks about it again, and its tab follows.
+  void discardChanges() { reportSavePoint(editorWindow ? GetParent(editorWindow) : nullptr, false); }
+
   DocumentRecord* document = nullptr;
+  // 1 while the document has unsaved changes. Only the editor changes it, and it tells the
+  // frame each time, which marks the tab.
   unsigned char modified = 0;
   // Set by editors whose child controls are reached with Tab and the arrow keys.
   unsigned char dialogNavigation = 0;

@@ -179,7 +179,7 @@ void KVProjectCommands::openExternalLibrary() { openOrAdd(ProjectItemType::Exter
 void KVProjectCommands::openBitmap() { openOrAdd(ProjectItemType::Bitmap); }
 
 void KVProjectCommands::openRecent(int n) {
-  const auto& recent = host.settings().recentProjects;
+  const auto& recent = host.settings().recentList();
   if (n < 1 || n > static_cast<int>(recent.size())) return;
   const std::string path = recent[n - 1];
   if (kvplatform::PathExists(path)) {

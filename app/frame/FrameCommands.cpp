@@ -67,6 +67,11 @@ void KVFrameWindow::updateCommandStates() {
   DrawMenuBar(window);
 }
 
+void KVFrameWindow::showOutput(const std::string& text) {
+  if (!text.empty()) outputPane->append(text);
+  outputPane->show();
+}
+
 void KVFrameWindow::forgetRecentProject(const std::string& path) {
   ideSettings.removeRecent(path);
   rebuildRecentProjectsMenu();
@@ -81,7 +86,7 @@ void KVFrameWindow::rebuildRecentProjectsMenu() {
   // The command ids after the tenth belong to other commands.
   const int shown = std::min(ideSettings.recentCount(), kvframe::kRecentMenuLimit);
   for (int n = 1; n <= shown; ++n) {
-    const std::string text = kvframe::RecentProjectMenuText(n, ideSettings.recentProjects[n - 1]);
+    const std::string text = kvframe::RecentProjectMenuText(n, ideSettings.recentList()[n - 1]);
     AppendMenuW(recent.get(), MF_STRING, IDM_RECENT_PLACEHOLDER + n, kvtext::Utf8ToWide(text).c_str());
   }
   const UINT state = shown == 0 ? MF_GRAYED : MF_ENABLED;
@@ -188,8 +193,7 @@ void KVFrameWindow::build() {
   }
   // The status bar would cut a long path and reason: the whole message goes to the pane too.
   const std::string failure = log.failed() ? log.failureText() : "Build failed.";
-  outputPane->append(failure + "\r\n");
-  outputPane->show();
+  showOutput(failure + "\r\n");
   setStatusText(0, log.failed() ? log.failureHeadline() : failure);
   message(failure, MB_OK | MB_ICONERROR);
 }

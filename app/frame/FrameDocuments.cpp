@@ -151,7 +151,7 @@ bool KVFrameWindow::closeDocument(DocumentRecord* record) {
     if (active && active->editor) SetFocus(active->editor->editorWindow);
     if (button == IDCANCEL) return false;
     if (button == IDYES && !saveDocument(record)) return false;
-    record->editor->modified = 0;
+    record->editor->discardChanges();
   }
   const bool wasActive = record == active;
   if (findReplace && findReplace->target() == record) findReplace->hide();
@@ -225,12 +225,13 @@ void KVFrameWindow::destroyEditor(DocumentRecord* record) {
 }
 
 bool KVFrameWindow::replaceProjectIcon(DocumentRecord* record, const std::string& iconPath, std::string& why) {
-  if (!knownRecord(record) || record->kind() != ProjectItemType::Icon || !projectOpen()) {
+  if (!knownRecord(record) || record->documentKind().build != BuildRole::Icon || !projectOpen()) {
     why = "no project is open";
     return false;
   }
   const std::string fileName = kvpath::FileNameOf(iconPath);
-  const std::string target = projectModel->Folder() + KVProject::SubFolder(ProjectItemType::Icon) + fileName;
+  const std::string folder = projectModel->Folder() + KVProject::SubFolder(record->kind());
+  const std::string target = folder + fileName;
   const bool sameName = kvtext::EqualsNoCase(record->item->fileName, fileName);
   if (sameName || !kvplatform::PathExists(target)) {
     // The icon's own name, or a free one: the bytes replace the file in one step, so a failed
@@ -245,14 +246,14 @@ bool KVFrameWindow::replaceProjectIcon(DocumentRecord* record, const std::string
       why = error.reason;
       return false;
     }
-    if (!sameName && !projectModel->AddFile(target, ProjectItemType::Icon)) {
+    if (!sameName && !projectModel->AddFile(target, record->kind())) {
       why = "the project cannot take " + fileName + " as its icon";
       return false;
     }
-  } else if (!projectModel->AddFile(iconPath, ProjectItemType::Icon)) {
+  } else if (!projectModel->AddFile(iconPath, record->kind())) {
     // Another file of the resources folder has this name: the project copies the icon under
     // a free one.
-    why = "it could not be copied into " + projectModel->Folder() + KVProject::SubFolder(ProjectItemType::Icon);
+    why = "it could not be copied into " + folder;
     return false;
   }
   tree->UpdateNode(record);

@@ -75,8 +75,7 @@ void KVFrameWindow::placeLayout(const std::vector<LayoutEntry>& entries, HTREEIT
   for (const LayoutEntry& entry : entries) {
     if (entry.folder) {
       placeLayout(entry.children, tree->AddFolder(entry.name, parent));
-    } else if (DocumentRecord* record = findRecord(ProjectItemType::SourceFile, entry.name);
-               record && !record->treeNode) {
+    } else if (DocumentRecord* record = findFiledRecord(entry.name); record && !record->treeNode) {
       tree->PlaceNode(record, parent);
     }
   }
@@ -105,6 +104,14 @@ DocumentRecord* KVFrameWindow::findRecord(ProjectItemType kind, const std::strin
   return nullptr;
 }
 
+// The layout names only documents of the kinds the user files in folders of their own.
+DocumentRecord* KVFrameWindow::findFiledRecord(const std::string& displayName) {
+  for (const auto& record : records) {
+    if (record->documentKind().inUserFolders && record->item->displayName == displayName) return record.get();
+  }
+  return nullptr;
+}
+
 bool KVFrameWindow::askToSaveChanges() {
   const bool anyModified =
       std::any_of(records.begin(), records.end(), [](const auto& r) { return r->editor && r->editor->modified; });
@@ -120,7 +127,7 @@ bool KVFrameWindow::closeProject() {
   commitFloatingEdits();
   if (!askToSaveChanges()) return false;
   for (const auto& record : records) {
-    if (record->editor) record->editor->modified = 0;
+    if (record->editor) record->editor->discardChanges();
   }
   const std::string layout = LayoutFragment(tree->layout());
   const std::string tabState = TabsFragment(tabsToSave());

@@ -7,6 +7,7 @@
 #include "app/frame/EditorKinds.h"
 #include "app/frame/FrameRules.h"
 #include "app/frame/FrameToolbar.h"
+#include "app/frame/KeyRouter.h"
 #include "common/Text.h"
 #include "designer/PropertyGrid.h"
 #include "editing/OutputPane.h"
@@ -166,7 +167,7 @@ void KVFrameWindow::createPanes(int treeWidth, int outputHeight) {
   outputPane = std::make_unique<KVOutputDialog>(*this);
   outputPane->createPane(window, treeWidth, area - outputHeight, right, outputHeight);
   MoveWindow(outputPane->scintillaWindow(), 0, 5, right, outputHeight - 5, TRUE);
-  outputPane->minimumTop = toolbarSize + 50;
+  outputPane->setMinimumTop(toolbarSize + 50);
 
   propertyGrid = std::make_unique<KVPropertyGrid>();
   propertyGrid->floatOver(window);
@@ -187,8 +188,8 @@ kvframe::FrameLayout KVFrameWindow::currentLayout() const {
   in.toolbarHeight = frameToolbar->height();
   in.treeWidth = treeRect.right - treeRect.left;
   in.tabHeight = tabStripHeight;
-  in.outputVisible = outputPane->visible;
-  in.outputHeight = outputPane->height;
+  in.outputVisible = outputPane->visible();
+  in.outputHeight = outputPane->height();
   in.outputHeaderHeight = scaled(KVOutputDialog::kHeaderHeight);
   return kvframe::ComputeLayout(in);
 }
@@ -204,14 +205,13 @@ void KVFrameWindow::onSize() {
 
   const kvframe::FrameLayout layout = currentLayout();
   ideSettings.setTreeWidth(layout.tree.width);
-  if (outputPane->visible) ideSettings.setOutputHeight(outputPane->height);
+  if (outputPane->visible()) ideSettings.setOutputHeight(outputPane->height());
 
   const auto place = [](HWND hwnd, const kvframe::Rect& r) { MoveWindow(hwnd, r.x, r.y, r.width, r.height, TRUE); };
   place(tree->window, layout.tree);
   place(tree->treeView(), layout.treeView);
   tree->setMaximumWidth(layout.treeMaximumWidth);
-  outputPane->height = layout.outputHeight;
-  outputPane->width = layout.output.width;
+  outputPane->setSize(layout.output.width, layout.outputHeight);
   place(outputPane->window, layout.output);
   place(outputPane->scintillaWindow(), layout.outputList);
   place(tabStrip->window, layout.tabs);
@@ -244,7 +244,7 @@ void KVFrameWindow::onPaint() {
 void KVFrameWindow::closeFrame() {
   if (!closeProject()) return;
   storeWindowPlacement();
-  ideSettings.setOutputVisible(outputPane && outputPane->visible);
+  ideSettings.setOutputVisible(outputPane && outputPane->visible());
   ideSettings.save();
   if (propertyGrid && propertyGrid->window) DestroyWindow(propertyGrid->window);
   DestroyWindow(window);
@@ -264,7 +264,7 @@ bool KVFrameWindow::onQueryEndSession() {
 // dropped, and the project file and the settings are written as at exit.
 void KVFrameWindow::onEndSession() {
   for (const auto& record : records) {
-    if (record->editor) record->editor->modified = 0;
+    if (record->editor) record->editor->discardChanges();
   }
   closeFrame();
 }
@@ -332,6 +332,22 @@ void KVFrameWindow::runTreeCommand(TreeCommand command) {
     case TreeCommand::OpenExternalLibrary: projectCommands->openExternalLibrary(); break;
     case TreeCommand::OpenBitmap: projectCommands->openBitmap(); break;
   }
+}
+
+// F6 visits the project tree, the active document and the output pane while it is shown.
+// Shift+F10 and the menu key open the tree's menu at its selected node.
+void KVFrameWindow::registerKeys(KVKeyRouter& router) {
+  router.addFocusStop([this] { return tree ? tree->treeView() : nullptr; });
+  router.addFocusStop([this] { return active && active->editor ? active->editor->editorWindow : nullptr; },
+                      [this] { activateDocument(active, -1, -1); });
+  router.addFocusStop([this] { return outputPane && outputPane->visible() ? outputPane->scintillaWindow() : nullptr; });
+  if (!tree) return;
+  const HWND treeView = tree->treeView();
+  const auto openTreeMenu = [this, treeView] {
+    SendMessageW(tree->window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(treeView), -1);
+  };
+  router.keepKey(treeView, VK_APPS, false, openTreeMenu);
+  router.keepKey(treeView, VK_F10, true, openTreeMenu);
 }
 
 HWND KVFrameWindow::dialogNavigationWindow() const {

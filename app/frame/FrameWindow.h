@@ -27,6 +27,7 @@ class KVOutputDialog;
 class KVPropertyGrid;
 class KVFrameToolbar;
 class KVFindReplace;
+class KVKeyRouter;
 enum class TreeCommand;
 
 class KVFrameWindow : public KVWindow, public KVCommandHost {
@@ -97,17 +98,20 @@ public:
   HWND dialogNavigationWindow() const;
   // The find panel while it is shown, for the message loop's dialog keys; otherwise null.
   HWND findPanelWindow() const;
+  // Tells the key routing of the message loop where F6 goes and which keys the panes keep.
+  void registerKeys(KVKeyRouter& router);
 
   // Tests make editors of their own until every kind has its editor.
   void setEditorFactory(EditorFactory factory) { makeEditor = std::move(factory); }
 
   const Records& documents() const { return records; }
   DocumentRecord* activeDocument() const { return active; }
-  KVSettings& settings() { return ideSettings; }
+  // The panes, to look at; the frame alone changes them, through its own operations.
   KVProjectTree& projectTree() { return *tree; }
-  KVTabControl& tabs() { return *tabStrip; }
-  KVOutputDialog& output() { return *outputPane; }
-  KVProjectCommands& commands() { return *projectCommands; }
+  const KVTabControl& tabs() const { return *tabStrip; }
+  const KVOutputDialog& output() const { return *outputPane; }
+  // Adds text (when there is any) to the output pane and shows the pane.
+  void showOutput(const std::string& text);
   const KVSense& sense() const { return codeAssistance; }
   // The editor the frame makes for a kind of document, as it would without a test's factory.
   std::unique_ptr<KVEditorBase> makeStandardEditor(ProjectItemType kind);
@@ -172,6 +176,7 @@ private:
   void placeLayout(const std::vector<LayoutEntry>& entries, HTREEITEM parent);
   void restoreTabs();
   DocumentRecord* findRecord(ProjectItemType kind, const std::string& displayName);
+  DocumentRecord* findFiledRecord(const std::string& displayName);
   DocumentRecord* knownRecord(const DocumentRecord* record) const;
   void clearDocuments();
   void destroyEditor(DocumentRecord* record);

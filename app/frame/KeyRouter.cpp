@@ -1,11 +1,9 @@
 #include "app/frame/KeyRouter.h"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "app/frame/FrameWindow.h"
-#include "editing/OutputPane.h"
-#include "project/ProjectTree.h"
 
 namespace {
 
@@ -14,6 +12,8 @@ bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 bool Within(HWND outer, HWND window) { return outer && window && (window == outer || IsChild(outer, window)); }
 
 bool KeyDown(const MSG& message) { return message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN; }
+
+bool KeyUp(const MSG& message) { return message.message == WM_KEYUP || message.message == WM_SYSKEYUP; }
 
 // The keys every control that takes text handles for itself.
 bool EditingKey(WPARAM key) {
@@ -26,60 +26,73 @@ bool EditingKey(WPARAM key) {
 
 }  // namespace
 
+KVKeyRouter::KVKeyRouter(KVFrameWindow& frame, HACCEL accelerators) : frame(frame), accelerators(accelerators) {
+  frame.registerKeys(*this);
+}
+
+void KVKeyRouter::addFocusStop(std::function<HWND()> window, std::function<void()> focus) {
+  stops.push_back({std::move(window), std::move(focus)});
+}
+
+void KVKeyRouter::keepKey(HWND pane, WPARAM key, bool withShift, std::function<void()> action) {
+  keptKeys.push_back({pane, key, withShift, std::move(action)});
+}
+
 bool KVKeyRouter::handle(MSG& message) {
-  if (treeMenuKey(message) || paneKey(message)) return true;
+  if (paneOwnKey(message) || focusKey(message)) return true;
   if (!keptByFocusedControl(message) && TranslateAcceleratorW(frame.window, accelerators, &message)) return true;
   return dialogKey(message);
 }
 
 // F6 and Shift+F6 anywhere in the frame.
-bool KVKeyRouter::paneKey(const MSG& message) {
+bool KVKeyRouter::focusKey(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_F6 || Pressed(VK_CONTROL) || Pressed(VK_MENU)) {
     return false;
   }
   if (!Within(frame.window, message.hwnd)) return false;
-  moveFocusAmongPanes(!Pressed(VK_SHIFT));
+  moveFocus(!Pressed(VK_SHIFT));
   return true;
 }
 
-// The project tree, the active document and the output pane when it is shown, in this order.
-void KVKeyRouter::moveFocusAmongPanes(bool forward) {
-  std::vector<HWND> panes = {frame.projectTree().treeView()};
-  DocumentRecord* document = frame.activeDocument();
-  if (document && document->editor) panes.push_back(document->editor->editorWindow);
-  if (frame.output().visible) panes.push_back(frame.output().scintillaWindow());
-  const HWND focus = GetFocus();
-  const auto current = std::find_if(panes.begin(), panes.end(), [&](HWND pane) { return Within(pane, focus); });
-  std::size_t next = 0;
-  if (current != panes.end()) {
-    const std::size_t at = static_cast<std::size_t>(current - panes.begin());
-    next = forward ? (at + 1) % panes.size() : (at + panes.size() - 1) % panes.size();
-  } else if (!forward) {
-    next = panes.size() - 1;
+// From the place that holds the focus to the next shown one; from outside them all, forward
+// to the first and backward to the last.
+void KVKeyRouter::moveFocus(bool forward) {
+  std::vector<std::pair<HWND, const FocusStop*>> shown;
+  for (const FocusStop& stop : stops) {
+    if (const HWND window = stop.window()) shown.emplace_back(window, &stop);
   }
-  if (document && document->editor && panes[next] == document->editor->editorWindow) {
-    frame.activateDocument(document, -1, -1);
+  if (shown.empty()) return;
+  const HWND focus = GetFocus();
+  const auto current = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return Within(s.first, focus); });
+  std::size_t next = 0;
+  if (current != shown.end()) {
+    const std::size_t at = static_cast<std::size_t>(current - shown.begin());
+    next = forward ? (at + 1) % shown.size() : (at + shown.size() - 1) % shown.size();
+  } else if (!forward) {
+    next = shown.size() - 1;
+  }
+  if (shown[next].second->focus) {
+    shown[next].second->focus();
   } else {
-    SetFocus(panes[next]);
+    SetFocus(shown[next].first);
   }
 }
 
-// Shift+F10 and the menu key open the tree's context menu at its selected node. The key's
-// release is kept from the tree too, which would otherwise open the menu once more or, for
-// F10, enter the menu bar.
-bool KVKeyRouter::treeMenuKey(const MSG& message) {
-  const HWND treeView = frame.projectTree().treeView();
-  if (message.hwnd != treeView) return false;
-  const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
-  if (up && releaseToSwallow == message.wParam) {
+bool KVKeyRouter::paneOwnKey(const MSG& message) {
+  if (KeyUp(message) && releaseToSwallow == message.wParam &&
+      std::any_of(keptKeys.begin(), keptKeys.end(), [&](const KeptKey& k) { return k.pane == message.hwnd; })) {
     releaseToSwallow = 0;
     return true;
   }
-  const bool menuKey = message.wParam == VK_APPS || (message.wParam == VK_F10 && Pressed(VK_SHIFT));
-  if (!KeyDown(message) || !menuKey) return false;
-  releaseToSwallow = message.wParam;
-  SendMessageW(frame.projectTree().window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(treeView), -1);
-  return true;
+  if (!KeyDown(message)) return false;
+  for (const KeptKey& kept : keptKeys) {
+    if (kept.pane == message.hwnd && kept.key == message.wParam && (!kept.withShift || Pressed(VK_SHIFT))) {
+      releaseToSwallow = message.wParam;
+      kept.action();
+      return true;
+    }
+  }
+  return false;
 }
 
 // The editing keys act where the focus is. A floating window keeps F4 as well: the property

@@ -91,7 +91,7 @@ void KVSettings::removeRecent(const std::string& path) {
                        recentProjects.end());
 }
 
-int KVSettings::readNumber(const std::string& xpath) {
+int KVSettings::readNumber(const std::string& xpath) const {
   return kvtext::LeadingInt32(document.GetString(xpath));
 }
 
@@ -105,7 +105,7 @@ void KVSettings::writeNumberOrAppend(const std::string& xpath, const std::string
   }
 }
 
-KVSettings::WindowPosition KVSettings::windowPosition() {
+KVSettings::WindowPosition KVSettings::windowPosition() const {
   return {readNumber(kLeft), readNumber(kTop), readNumber(kWidth), readNumber(kHeight)};
 }
 
@@ -116,11 +116,11 @@ void KVSettings::setWindowPosition(const WindowPosition& position) {
   writeNumber(kHeight, position.height);
 }
 
-int KVSettings::treeWidth() { return std::max(readNumber(kTreeWidth), kTreeMinimumWidth); }
+int KVSettings::treeWidth() const { return std::max(readNumber(kTreeWidth), kTreeMinimumWidth); }
 
 void KVSettings::setTreeWidth(int width) { writeNumber(kTreeWidth, width); }
 
-int KVSettings::outputHeight() {
+int KVSettings::outputHeight() const {
   const int stored = readNumber(kOutputHeight);
   if (stored == 0) return kOutputDefaultHeight;
   return std::max(stored, kOutputMinimumHeight);
@@ -130,16 +130,20 @@ void KVSettings::setOutputHeight(int height) {
   writeNumberOrAppend(kOutputHeight, "OutputHeight", height);
 }
 
-bool KVSettings::outputVisible() { return readNumber(kOutputVisible) == 1; }
+bool KVSettings::outputVisible() const { return readNumber(kOutputVisible) == 1; }
 
 void KVSettings::setOutputVisible(bool visible) {
   writeNumberOrAppend(kOutputVisible, "OutputVisible", visible ? 1 : 0);
 }
 
-bool KVSettings::windowMaximized() { return readNumber(kMaximized) == 1; }
+bool KVSettings::windowMaximized() const { return readNumber(kMaximized) == 1; }
 
 void KVSettings::setWindowMaximized(bool maximized) { writeNumberOrAppend(kMaximized, "Maximized", maximized ? 1 : 0); }
 
-std::string KVSettings::lastProject() { return document.GetString(kLastProject); }
+std::string KVSettings::lastProject() const { return document.GetString(kLastProject); }
 
 void KVSettings::setLastProject(const std::string& path) { document.SetString(kLastProject, path); }
+
+std::string KVSettings::readText(const std::string& xpath) const { return document.GetString(xpath); }
+
+int KVSettings::count(const std::string& xpath) const { return document.Count(xpath); }

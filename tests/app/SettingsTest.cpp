@@ -57,7 +57,7 @@ TEST_F(SettingsTest, FirstStartCreatesFoldersAndTheDefaultFile) {
   EXPECT_EQ(settings.readNumber("//Settings/Position/Left"), 100);
   EXPECT_EQ(settings.readNumber("//Settings/Position/Width"), 800);
   EXPECT_EQ(settings.readNumber("//Settings/ProjectTreeWidth"), 200);
-  EXPECT_EQ(settings.document.GetString("//Settings/LastProject"), "");
+  EXPECT_EQ(settings.readText("//Settings/LastProject"), "");
   EXPECT_EQ(settings.recentCount(), 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(SettingsTest, FirstSaveAppendsRecentProjectsAndLaterSavesReplaceThemInPla
   KVSettings again;
   again.load(documents.string());
   ASSERT_EQ(again.recentCount(), 2);
-  EXPECT_EQ(again.recentProjects[0], b);
+  EXPECT_EQ(again.recentList()[0], b);
   EXPECT_EQ(again.readNumber("//Settings/OutputVisible"), 1);
 }
 
@@ -95,12 +95,12 @@ TEST_F(SettingsTest, RecentListMovesMatchesToTheFrontAndKeepsTen) {
   settings.addRecent("C:\\B\\Y.kvproj");
   settings.addRecent("c:\\a\\x.KVPROJ");
   ASSERT_EQ(settings.recentCount(), 2);
-  EXPECT_EQ(settings.recentProjects[0], "c:\\a\\x.KVPROJ");
+  EXPECT_EQ(settings.recentList()[0], "c:\\a\\x.KVPROJ");
 
   for (int i = 0; i < 11; ++i) settings.addRecent("P" + std::to_string(i));
   EXPECT_EQ(settings.recentCount(), 10);
-  EXPECT_EQ(settings.recentProjects.front(), "P10");
-  EXPECT_EQ(settings.recentProjects.back(), "P1");
+  EXPECT_EQ(settings.recentList().front(), "P10");
+  EXPECT_EQ(settings.recentList().back(), "P1");
 }
 
 TEST_F(SettingsTest, LoadKeepsExistingRecentFilesBeyondTenAndDropsMissingOnes) {
@@ -169,7 +169,7 @@ TEST_F(SettingsTest, NamedValuesFollowTheirReadAndWriteRules) {
   // Appended values go once, then are set in place.
   again.setOutputHeight(90);
   again.setOutputVisible(false);
-  EXPECT_EQ(again.document.Count("//Settings/OutputHeight"), 1);
+  EXPECT_EQ(again.count("//Settings/OutputHeight"), 1);
   EXPECT_EQ(again.outputHeight(), 90);
   EXPECT_FALSE(again.outputVisible());
 }
@@ -183,9 +183,9 @@ TEST_F(SettingsTest, NamedValuesAreDroppedOrAppendedWhenMissing) {
   settings.setLastProject("x.kvproj");
   settings.setOutputHeight(300);
   settings.setOutputVisible(true);
-  EXPECT_EQ(settings.document.Count("//Settings/*"), 2);
-  EXPECT_EQ(settings.document.Count("//Settings/OutputHeight"), 1);
-  EXPECT_EQ(settings.document.Count("//Settings/OutputVisible"), 1);
+  EXPECT_EQ(settings.count("//Settings/*"), 2);
+  EXPECT_EQ(settings.count("//Settings/OutputHeight"), 1);
+  EXPECT_EQ(settings.count("//Settings/OutputVisible"), 1);
   EXPECT_EQ(settings.windowPosition().width, 0);
   EXPECT_EQ(settings.lastProject(), "");
 }
@@ -223,7 +223,7 @@ TEST_F(SettingsTest, NumbersAreReadLikeTheCLibraryDoes) {
   EXPECT_EQ(settings.readNumber("//Settings/Position/Top"), 0);
   EXPECT_EQ(settings.readNumber("//Settings/ProjectTreeWidth"), 7);
   settings.writeNumber("//Settings/Position/Width", 640);  // missing: dropped silently
-  EXPECT_EQ(settings.document.Count("//Settings/Position/Width"), 0);
+  EXPECT_EQ(settings.count("//Settings/Position/Width"), 0);
 }
 
 TEST(SettingsOnAFullDisk, SaveFailsAndKeepsTheOldFile) {

@@ -207,7 +207,7 @@ TEST_F(FindAllDialogTest, BlankTextBehavesAsCancel) {
   kvtest::AnswerInOrder({&blank});
   EXPECT_FALSE(RunFindInFiles(frame, pane, records, records.front().get(), last));
   EXPECT_TRUE(blank.answered);
-  EXPECT_TRUE(pane.visible);
+  EXPECT_TRUE(pane.visible());
   EXPECT_EQ(last, "previous");
   EXPECT_EQ(paneText(), "old report\r\n");
 

@@ -142,7 +142,7 @@ TEST_F(FrameTest, PanesTileTheClientAreaAfterResizing) {
 }
 
 TEST_F(FrameTest, ShownOutputPaneSitsBelowTheEditorsAndIsRemembered) {
-  frame->output().show();
+  frame->showOutput("");
   Pump();
   RECT client, status;
   GetClientRect(frame->window, &client);
@@ -284,7 +284,7 @@ TEST_F(FrameTest, OpeningAProjectFillsTheTreeAndTitle) {
   for (const auto& record : frame->documents()) EXPECT_NE(record->treeNode, nullptr) << record->item->displayName;
   EXPECT_EQ(LayoutFragment(frame->projectTree().layout()),
             "<Layout><SourceFiles><Item><Name>main.js</Name></Item></SourceFiles></Layout>");
-  EXPECT_EQ(frame->settings().document.GetString("//Settings/LastProject"), file);
+  EXPECT_EQ(frame->settings().readText("//Settings/LastProject"), file);
 
   // The same project cannot be opened by a second frame while this one holds it.
   KVFrameWindow second(documentsFolder());
@@ -319,9 +319,9 @@ TEST_F(FrameTest, ClosingSavesTheWindowAndTheNextStartReopensTheLastProject) {
   EXPECT_EQ(saved.readNumber("//Settings/Position/Top"), 120);
   EXPECT_EQ(saved.readNumber("//Settings/Position/Width"), 900);
   EXPECT_EQ(saved.readNumber("//Settings/Position/Height"), 640);
-  EXPECT_EQ(saved.document.GetString("//Settings/LastProject"), file);
+  EXPECT_EQ(saved.readText("//Settings/LastProject"), file);
   ASSERT_EQ(saved.recentCount(), 1);
-  EXPECT_EQ(saved.document.GetString("//Settings/OutputVisible"), "0");
+  EXPECT_EQ(saved.readText("//Settings/OutputVisible"), "0");
 
   frame.reset();
   open();
@@ -334,28 +334,30 @@ TEST_F(FrameTest, ClosingSavesTheWindowAndTheNextStartReopensTheLastProject) {
 }
 
 TEST_F(FrameTest, NarrowTreeAndTinyOutputSettingsAreRaisedToTheirFloors) {
-  frame->settings().writeNumber("//Settings/ProjectTreeWidth", 90);
-  frame->settings().writeNumberOrAppend("//Settings/OutputHeight", "OutputHeight", 30);
-  frame->settings().writeNumberOrAppend("//Settings/OutputVisible", "OutputVisible", 1);
-  frame->settings().save();
   DestroyWindow(frame->window);
+  KVSettings stored;
+  stored.load(documentsFolder());
+  stored.writeNumber("//Settings/ProjectTreeWidth", 90);
+  stored.writeNumberOrAppend("//Settings/OutputHeight", "OutputHeight", 30);
+  stored.writeNumberOrAppend("//Settings/OutputVisible", "OutputVisible", 1);
+  stored.save();
   frame.reset();
   open();
   Pump();
   EXPECT_EQ(childRect(frame->projectTree().window).right, 150);
-  EXPECT_TRUE(frame->output().visible);
-  EXPECT_EQ(frame->output().height, 50);
+  EXPECT_TRUE(frame->output().visible());
+  EXPECT_EQ(frame->output().height(), 50);
 }
 
 TEST_F(FrameTest, ClosedMinimisedOrMaximisedTheFrameKeepsItsNormalRectangle) {
   SetWindowPos(frame->window, nullptr, 140, 120, 900, 640, SWP_NOZORDER);
-  frame->output().show();
+  frame->showOutput("");
   Pump();
-  const int outputHeight = frame->output().height;
+  const int outputHeight = frame->output().height();
   ShowWindow(frame->window, SW_MINIMIZE);
   Pump();
   // A minimised frame changes no pane.
-  EXPECT_EQ(frame->output().height, outputHeight);
+  EXPECT_EQ(frame->output().height(), outputHeight);
   closeFrame();
   KVSettings saved;
   saved.load(documentsFolder());
@@ -431,13 +433,23 @@ TEST_F(FrameTest, RunStartsOnlyABuiltFileOfTheProjectFolder) {
 
 TEST_F(FrameTest, TheRecentMenuShowsTenAndIsGreyedWhenEmpty) {
   EXPECT_TRUE(GetMenuState(GetSubMenu(GetMenu(frame->window), 0), 5, MF_BYPOSITION) & MF_GRAYED);
-  for (int i = 0; i < 12; ++i) frame->settings().recentProjects.push_back(projects / ("R" + std::to_string(i)));
-  frame->updateCommandStates();
+  // A list longer than ten, as a settings file may hold, with a project that opens eleventh.
+  const std::string other = MakeProject(projects, "Other");
+  std::string list = "<RecentProjects>";
+  for (int i = 0; i < 12; ++i) {
+    const std::string path = projects / ("R" + std::to_string(i));
+    TempFolder::Write(path, "");
+    list += KVXML::ElementText("ProjectFile", i == 10 ? other : path);
+  }
+  DestroyWindow(frame->window);
+  frame.reset();
+  std::string config = KVSettings::kDefaultText;
+  TempFolder::Write(configPath(), config.insert(config.size() - std::string("</Settings>").size(), list + "</RecentProjects>"));
+  open();
   EXPECT_EQ(GetMenuItemCount(recentMenu()), 10);
   EXPECT_FALSE(GetMenuState(GetSubMenu(GetMenu(frame->window), 0), 5, MF_BYPOSITION) & MF_GRAYED);
   // The ids after the tenth belong to other commands: they never open a recent project.
-  const std::string other = MakeProject(projects, "Other");
-  frame->settings().recentProjects[10] = other;
+  ASSERT_EQ(frame->settings().recentCount(), 12);
   SendMessageW(frame->window, WM_COMMAND, IDM_RECENT_FIRST + 10, 0);
   EXPECT_FALSE(frame->projectOpen());
 }
@@ -467,7 +479,7 @@ TEST_F(FrameTest, AFailedBuildSaysSoAndWritesItsStepsToTheOutputPane) {
   // This test program carries no runtime pack: the extraction fails, naming the file.
   const std::string message = failed.seen;
   EXPECT_EQ(message.rfind("Build failed at extraction: ", 0), 0u) << message;
-  EXPECT_TRUE(frame->output().visible);
+  EXPECT_TRUE(frame->output().visible());
   const HWND text = frame->output().scintillaWindow();
   const int length = static_cast<int>(SendMessageW(text, SCI_GETLENGTH, 0, 0));
   std::string lines(static_cast<std::size_t>(length) + 1, '\0');

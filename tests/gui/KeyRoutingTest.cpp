@@ -64,8 +64,7 @@ protected:
     frame->openDocument(main, -1, -1);
     editor = dynamic_cast<KVSourceEditor*>(main->editor.get());
     ASSERT_NE(editor, nullptr);
-    frame->output().show();
-    frame->output().append("Find all \"a\"\r\nmain.js(1):    let a = 1;\r\n");
+    frame->showOutput("Find all \"a\"\r\nmain.js(1):    let a = 1;\r\n");
     kvtest::BringToFront(frame->window);
   }
   void TearDown() override {
@@ -139,26 +138,26 @@ TEST_F(KeyRoutingTest, F4InTheFloatingPropertiesWindowOpensAChoiceRowsList) {
 }
 
 TEST_F(KeyRoutingTest, ClosingTheOutputPaneGivesTheKeyboardBackToTheDocument) {
-  KVOutputDialog& output = frame->output();
+  const KVOutputDialog& output = frame->output();
   struct Way {
     const char* name;
-    void (*close)(KVOutputDialog&);
+    void (*close)(const KVOutputDialog&);
   };
   const Way ways[] = {
-      {"Escape", [](KVOutputDialog&) { PressKeys({VK_ESCAPE}); }},
-      {"the close button", [](KVOutputDialog& pane) {
+      {"Escape", [](const KVOutputDialog&) { PressKeys({VK_ESCAPE}); }},
+      {"the close button", [](const KVOutputDialog& pane) {
          RECT client;
          GetClientRect(pane.window, &client);
          kvtest::ClickAt(kvtest::ScreenPoint(pane.window, client.right - pane.scale(11), pane.scale(15)));
        }},
   };
   for (const Way& way : ways) {
-    output.show();
+    frame->showOutput("");
     kvtest::Settle();
     ClickInto(outputText());
     ASSERT_EQ(GetFocus(), outputText()) << way.name;
     way.close(output);
-    EXPECT_FALSE(output.visible) << way.name;
+    EXPECT_FALSE(output.visible()) << way.name;
     EXPECT_EQ(GetFocus(), editor->editorWindow) << way.name;
     const std::size_t length = documentText().size();
     kvtest::TypeText(L"q");

@@ -165,18 +165,18 @@ TEST_F(OutputPaneTest, DraggingTheTopEdgeStopsAtTheMinimumHeightAndTheMinimumTop
   ASSERT_EQ(placed().top, 300);
   drag(2, 42);  // 40 pixels down
   EXPECT_EQ(placed().top, 340);
-  EXPECT_EQ(pane->height, 110);
+  EXPECT_EQ(pane->height(), 110);
   EXPECT_EQ(placed().bottom, 450);
   EXPECT_EQ(host.calls, std::vector<std::string>{"relayout"});
 
   drag(2, 300);  // far down: the pane keeps 51 pixels
-  EXPECT_EQ(pane->height, 51);
+  EXPECT_EQ(pane->height(), 51);
   EXPECT_EQ(placed().top, 399);
   EXPECT_EQ(placed().bottom, 450);
 
   drag(2, -600);  // far up: the top stops at the minimum top
   EXPECT_EQ(placed().top, 100);
-  EXPECT_EQ(pane->height, 350);
+  EXPECT_EQ(pane->height(), 350);
   EXPECT_EQ(placed().bottom, 450);
   EXPECT_FALSE(pane->dragging());
   EXPECT_EQ(GetCapture(), nullptr);
@@ -191,7 +191,7 @@ TEST_F(OutputPaneTest, CloseButtonHidesThePane) {
   mouse(WM_MOUSEMOVE, 389, 15);
   mouse(WM_LBUTTONDOWN, 389, 15);
   mouse(WM_LBUTTONUP, 389, 15);
-  EXPECT_FALSE(pane->visible);
+  EXPECT_FALSE(pane->visible());
   EXPECT_FALSE(IsWindowVisible(pane->window));
   EXPECT_EQ(host.calls, std::vector<std::string>{"relayout"});
 }
@@ -200,7 +200,7 @@ TEST_F(OutputPaneTest, EscapeInTheTextHidesThePane) {
   SetFocus(pane->scintillaWindow());
   SendMessageW(pane->scintillaWindow(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   SendMessageW(pane->scintillaWindow(), WM_CHAR, 27, 0x00010001);
-  EXPECT_FALSE(pane->visible);
+  EXPECT_FALSE(pane->visible());
   EXPECT_FALSE(IsWindowVisible(pane->window));
   EXPECT_EQ(host.calls, std::vector<std::string>{"relayout"});
 }

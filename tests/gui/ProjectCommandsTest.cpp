@@ -36,10 +36,12 @@ protected:
     kvplatform::CreateFolder(root / "Documents");
     frame = std::make_unique<KVFrameWindow>(root / "Documents");
     ASSERT_NE(frame->create("KelVox Studio", IDI_KELVOX_STUDIO, IDR_MAIN_MENU), nullptr);
-    frame->commands().pickFile = ChosenFile;
+    commands = std::make_unique<KVProjectCommands>(*frame);
+    commands->pickFile = ChosenFile;
     chosenPath.clear();
   }
   void TearDown() override {
+    commands.reset();
     if (frame && IsWindow(frame->window)) DestroyWindow(frame->window);
     frame.reset();
     Pump();
@@ -48,13 +50,15 @@ protected:
   void newProject(const wchar_t* typed) {
     DialogAnswer prompt{L"Project Name", typed};
     AnswerInOrder({&prompt});
-    frame->commands().newProject();
+    commands->newProject();
     EXPECT_TRUE(prompt.answered);
   }
   std::string projectFolder(const std::string& name) const { return frame->settings().projectsFolder + name + kSep; }
 
   TempFolder root;
   std::unique_ptr<KVFrameWindow> frame;
+  // The commands as the frame runs them, acting on the frame through the same host.
+  std::unique_ptr<KVProjectCommands> commands;
 };
 
 TEST_F(ProjectCommandsTest, NewProjectMakesTheFoldersFilesAndOpensIt) {
@@ -75,7 +79,7 @@ TEST_F(ProjectCommandsTest, NewProjectMakesTheFoldersFilesAndOpensIt) {
   DialogAnswer prompt{L"Project Name", L"Demo"};
   DialogAnswer exists{L"New Project", L"", IDOK};
   AnswerInOrder({&prompt, &exists});
-  frame->commands().newProject();
+  commands->newProject();
   EXPECT_EQ(exists.seen, "The project folder already exists. Please try a different name.");
   // Nothing was made, so nothing was closed.
   ASSERT_TRUE(frame->projectOpen());
@@ -87,7 +91,7 @@ TEST_F(ProjectCommandsTest, BlankOrCancelledNamesLeaveTheOpenProjectAlone) {
   newProject(L"   ");
   DialogAnswer cancelled{L"Project Name", L"Ignored", IDCANCEL};
   AnswerInOrder({&cancelled});
-  frame->commands().newProject();
+  commands->newProject();
   EXPECT_FALSE(TempFolder::Exists(projectFolder("Ignored")));
   ASSERT_TRUE(frame->projectOpen());
   EXPECT_EQ(frame->project().Name(), "Kept");
@@ -118,7 +122,7 @@ TEST_F(ProjectCommandsTest, NamesThatLeaveTheirFolderAreRefusedWithAMessage) {
     DialogAnswer prompt{row.prompt, row.typed};
     DialogAnswer refused{row.caption};
     AnswerInOrder({&prompt, &refused});
-    (frame->commands().*row.command)();
+    ((*commands).*row.command)();
     EXPECT_TRUE(refused.answered) << kvtext::WideToUtf8(row.typed);
     EXPECT_NE(refused.seen.find("cannot be used"), std::string::npos) << refused.seen;
   }
@@ -135,13 +139,13 @@ TEST_F(ProjectCommandsTest, NewFilesAreWrittenAddedAndNotMadeTwice) {
   const std::string folder = projectFolder("Files");
   DialogAnswer source{L"Source File Name", L"util"};
   AnswerInOrder({&source});
-  frame->commands().newSourceFile();
+  commands->newSourceFile();
   EXPECT_TRUE(TempFolder::Exists(folder + "Source Files" + kSep + "util.js"));
   EXPECT_NE(frame->findDocument(folder + "Source Files" + kSep + "util.js", ProjectItemType::SourceFile), nullptr);
 
   DialogAnswer window{L"Dialog Window Name", L"Login"};
   AnswerInOrder({&window});
-  frame->commands().newDialogWindow();
+  commands->newDialogWindow();
   EXPECT_EQ(TempFolder::Read(folder + "Dialog Windows" + kSep + "Login.win"), kvcommands::NewDialogWindowTemplate("Login"));
   EXPECT_NE(frame->findDocument(folder + "Dialog Windows" + kSep + "Login.win", ProjectItemType::DialogWindow), nullptr);
 
@@ -157,7 +161,7 @@ TEST_F(ProjectCommandsTest, ExistingSourceFileNameIsRefusedWithAMessage) {
   DialogAnswer source{L"Source File Name", L"MAIN.JS"};
   DialogAnswer exists{L"New Source File", L"", IDOK};
   AnswerInOrder({&source, &exists});
-  frame->commands().newSourceFile();
+  commands->newSourceFile();
   EXPECT_EQ(exists.seen, "The file " + projectFolder("Twice") + "Source Files" + kSep +
                             "MAIN.JS already exists. Please try a different name.");
   EXPECT_EQ(frame->documents().size(), before);
@@ -169,31 +173,31 @@ TEST_F(ProjectCommandsTest, OpeningFilesAddsCopiesOrFindsTheOpenOne) {
   const std::size_t before = frame->documents().size();
 
   chosenPath = folder + "Source Files" + kSep + "main.js";  // already in the project
-  frame->commands().openSourceFile();
+  commands->openSourceFile();
   EXPECT_EQ(frame->documents().size(), before);
   EXPECT_EQ(startedIn, folder + "Source Files" + kSep);
 
   kvplatform::CreateFolder(root / "elsewhere");
   chosenPath = root / "elsewhere" + kSep + "main.js";
   TempFolder::Write(chosenPath, "other();\r\n");
-  frame->commands().openSourceFile();
+  commands->openSourceFile();
   ASSERT_EQ(frame->documents().size(), before + 1);
   EXPECT_EQ(frame->documents().back()->item->fileName, "main2.js");
   EXPECT_EQ(TempFolder::Read(folder + "Source Files" + kSep + "main2.js"), "other();\r\n");
 
   chosenPath = "C:\\libs\\sqlite3.dll";
-  frame->commands().newExternalLibrary();
+  commands->newExternalLibrary();
   EXPECT_EQ(TempFolder::Read(folder + "External Libraries" + kSep + "sqlite3.ext"), "C:\\libs\\sqlite3.dll\r\n");
   ASSERT_EQ(frame->documents().size(), before + 2);
   EXPECT_EQ(frame->documents().back()->item->displayName, "sqlite3.dll");
   DialogAnswer declared{L"New External Library"};
   AnswerInOrder({&declared});
-  frame->commands().newExternalLibrary();
+  commands->newExternalLibrary();
   EXPECT_EQ(declared.seen, "The declaration file " + folder + "External Libraries" + kSep + "sqlite3.ext already exists.");
   EXPECT_EQ(frame->documents().size(), before + 2);
 
   chosenPath.clear();  // cancelled
-  frame->commands().openDialogWindow();
+  commands->openDialogWindow();
   EXPECT_EQ(frame->documents().size(), before + 2);
 }
 
@@ -217,7 +221,7 @@ TEST_F(ProjectCommandsTest, RecentProjectsOpenOnlyWhileTheirFileExists) {
     EXPECT_EQ(frame->project().Name(), "First");
   }
   ASSERT_EQ(frame->settings().recentCount(), 1);
-  EXPECT_EQ(frame->settings().recentProjects[0], projectFolder("First") + "First.kvproj");
+  EXPECT_EQ(frame->settings().recentList()[0], projectFolder("First") + "First.kvproj");
 }
 
 }  // namespace
