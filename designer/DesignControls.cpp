@@ -154,12 +154,7 @@ KVWindowEditor::SelectionKeeper::~SelectionKeeper() {
   editor.selected = editor.recordOf(selected);
   editor.highlighted = editor.recordOf(highlighted);
   if (!editor.selected) editor.selected = &editor.model.window;
-  if (editor.grid.currentDesigner != &editor) return;
-  if (editor.grid.visible) {
-    editor.grid.show(editor.selected);
-  } else {
-    editor.grid.shownRecord = nullptr;
-  }
+  if (editor.grid.currentDesigner() == &editor) editor.grid.recordsRemade(editor.selected);
 }
 
 void KVWindowEditor::applyRecord(KVControlRecord* record) {

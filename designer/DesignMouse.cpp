@@ -256,10 +256,10 @@ void KVWindowEditor::onDoubleClick(POINT point) {
 
 void KVWindowEditor::showGrid() {
   if (!selected) return;
-  grid.currentDesigner = this;
+  grid.serve(this);
   grid.show(selected);
   // Asked for again, it comes out from under whatever covers it; the keyboard stays here.
-  if (grid.visible) SetWindowPos(grid.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (grid.visible()) SetWindowPos(grid.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void KVWindowEditor::onRightDown(POINT point) {

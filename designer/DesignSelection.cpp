@@ -143,5 +143,5 @@ void KVWindowEditor::select(KVControlRecord* record) {
   }
   drawHandles(*record);
   refreshStatus();
-  if (grid.visible && grid.currentDesigner == this) grid.show(record);
+  if (grid.visible() && grid.currentDesigner() == this) grid.show(record);
 }

@@ -14,8 +14,8 @@ constexpr UINT kActivateMessage = WM_APP + 1;
 }  // namespace
 
 KVPropertyGrid::KVPropertyGrid() {
-  nameColumnWidth = scale(150);
-  rowHeight = scale(18);
+  nameColumn = scale(150);
+  rowPixels = scale(18);
   panelIndent = scale(15);
   minWidthExtra = scale(100);
 }
@@ -26,8 +26,8 @@ KVPropertyGrid::~KVPropertyGrid() {
 
 bool KVPropertyGrid::createFloating(HWND frame) {
   owner = frame;
-  nameColumnWidth = scale(150);
-  rowHeight = scale(18);
+  nameColumn = scale(150);
+  rowPixels = scale(18);
   return createModeless(WS_EX_DLGMODALFRAME, WS_BORDER | WS_SYSMENU | WS_THICKFRAME, 0, 0, scale(300), scale(400),
                         frame);
 }
@@ -36,7 +36,22 @@ void KVPropertyGrid::hide() {
   dropEdit();
   hideRefusal();
   if (window) ShowWindow(window, SW_HIDE);
-  visible = false;
+  isShown = false;
+}
+
+void KVPropertyGrid::release(const KVWindowEditor* editor) {
+  if (!editor || designer != editor) return;
+  hide();
+  showing = nullptr;
+  designer = nullptr;
+}
+
+void KVPropertyGrid::recordsRemade(KVControlRecord* selected) {
+  if (isShown) {
+    show(selected);
+  } else {
+    showing = nullptr;
+  }
 }
 
 void KVPropertyGrid::show(KVControlRecord* record) {
@@ -45,15 +60,15 @@ void KVPropertyGrid::show(KVControlRecord* record) {
     return;
   }
   if (!window && (!owner || !createFloating(owner))) {
-    shownRecord = record;
+    showing = record;
     return;
   }
   // The shown record may already be gone (the designer's list changed): nothing pending is
   // written to it.
   dropEdit();
   hideRefusal();
-  const bool sameKind = visible && !groups.empty() && shownKind == record->kind;
-  shownRecord = record;
+  const bool sameKind = isShown && !groups.empty() && shownKind == record->kind;
+  showing = record;
   shownKind = record->kind;
   if (sameKind) {
     updateValues(*record);
@@ -61,12 +76,12 @@ void KVPropertyGrid::show(KVControlRecord* record) {
     rebuild(*record);
   }
   if (firstShow) placeFirstShow();
-  if (!visible) ShowWindow(window, SW_SHOWNOACTIVATE);
-  visible = true;
+  if (!isShown) ShowWindow(window, SW_SHOWNOACTIVATE);
+  isShown = true;
 }
 
 void KVPropertyGrid::refreshGeometry(KVControlRecord* record) {
-  if (record != shownRecord || !record) {
+  if (record != showing || !record) {
     show(record);
     return;
   }
@@ -88,7 +103,7 @@ void KVPropertyGrid::refreshGeometry(KVControlRecord* record) {
 }
 
 void KVPropertyGrid::activate() {
-  if (!window || !visible) return;
+  if (!window || !isShown) return;
   SetActiveWindow(window);
   SetForegroundWindow(window);
   PostMessageW(window, kActivateMessage, 0, 0);
@@ -143,7 +158,7 @@ void KVPropertyGrid::onSize() {
   RECT client = {};
   GetClientRect(window, &client);
   panelWidth = client.right - panelIndent - 1;
-  valueWidth = panelWidth - nameColumnWidth - 1;
+  valueWidth = panelWidth - nameColumn - 1;
   for (const auto& group : groups) {
     RECT at = {};
     GetWindowRect(group->panel, &at);
@@ -167,7 +182,7 @@ void KVPropertyGrid::rebuild(const KVControlRecord& record) {
     Group* group = findGroup(row.group);
     if (!group) group = &addGroup(row.group);
     group->rows.push_back(std::move(row));
-    listHeight += rowHeight + 1;
+    listHeight += rowPixels + 1;
   }
   layout();
 }
@@ -200,14 +215,14 @@ KVPropertyGrid::Group& KVPropertyGrid::addGroup(const std::string& name) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanelId)), instance, nullptr);
   SetWindowSubclass(group->header, GroupProc, 0, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(group->panel, GroupProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  listHeight += rowHeight + 3;
+  listHeight += rowPixels + 3;
   groups.push_back(std::move(group));
   return *groups.back();
 }
 
 int KVPropertyGrid::panelHeight(const Group& group) const {
   const int rows = static_cast<int>(group.rows.size());
-  return rows > 0 ? (rowHeight + 1) * rows - 1 : 0;
+  return rows > 0 ? (rowPixels + 1) * rows - 1 : 0;
 }
 
 int KVPropertyGrid::groupIndex(const Group& group) const {
@@ -237,10 +252,10 @@ void KVPropertyGrid::layout() {
     const kvtext::WideString name = kvtext::Utf8ToWide(group->name);
     SIZE text = {};
     GetTextExtentPoint32W(dc.get(), name.c_str(), static_cast<int>(name.size()), &text);
-    SetWindowPos(group->header, nullptr, 1 - scrolledX, y - scrolledY, scale(23) + text.cx, rowHeight,
+    SetWindowPos(group->header, nullptr, 1 - scrolledX, y - scrolledY, scale(23) + text.cx, rowPixels,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    y += rowHeight + 2;
-    height += rowHeight + 2;
+    y += rowPixels + 2;
+    height += rowPixels + 2;
     SetWindowPos(group->panel, nullptr, panelIndent - scrolledX, y - scrolledY, panelWidth, panelHeight(*group),
                  SWP_NOZORDER | SWP_NOACTIVATE | (group->expanded ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     if (group->expanded) {
@@ -298,7 +313,7 @@ void KVPropertyGrid::onHeaderMouse(Group& group, UINT message, POINT point) {
 
 void KVPropertyGrid::onPanelMouse(Group& group, POINT point) {
   if (point.y <= 1) return;
-  const int row = point.y / (rowHeight + 1);
+  const int row = point.y / (rowPixels + 1);
   if (row < 0 || row >= static_cast<int>(group.rows.size())) return;
   select(group, row);
 }

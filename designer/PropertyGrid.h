@@ -83,13 +83,20 @@ public:
   // Why the last typed text was refused, while that reason is shown; empty otherwise.
   const std::string& refusal() const { return shownRefusal; }
 
-  bool visible = false;
-  // The designer that applies committed changes; set by the frame when a dialog window
-  // becomes the active document.
-  KVWindowEditor* currentDesigner = nullptr;
-  KVControlRecord* shownRecord = nullptr;
-  int nameColumnWidth = 0;
-  int rowHeight = 0;
+  bool visible() const { return isShown; }
+  // The designer that applies committed changes: the one whose dialog window is in front.
+  KVWindowEditor* currentDesigner() const { return designer; }
+  KVControlRecord* shownRecord() const { return showing; }
+  int nameColumnWidth() const { return nameColumn; }
+  int rowHeight() const { return rowPixels; }
+
+  // A designer came to the front (or asks for the grid): committed changes go to it.
+  void serve(KVWindowEditor* editor) { designer = editor; }
+  // A designer goes away: the grid it was serving hides and forgets it and its records.
+  void release(const KVWindowEditor* editor);
+  // The serving designer made its records anew: a shown grid shows selected, a hidden one
+  // forgets the record it showed, which is gone.
+  void recordsRemade(KVControlRecord* selected);
 
   INT_PTR dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -149,6 +156,11 @@ private:
   static LRESULT CALLBACK GroupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
 
+  bool isShown = false;
+  KVWindowEditor* designer = nullptr;
+  KVControlRecord* showing = nullptr;
+  int nameColumn = 0;
+  int rowPixels = 0;
   std::vector<std::unique_ptr<Group>> groups;
   Group* activeGroup = nullptr;
   EditTarget editing;

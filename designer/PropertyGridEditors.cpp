@@ -58,7 +58,7 @@ void KVPropertyGrid::createEditors() {
     TEXTMETRICW metrics = {};
     if (GetTextMetricsW(dc.get(), &metrics)) textHeight = metrics.tmHeight;
   }
-  SendMessageW(choiceListWindow, LB_SETITEMHEIGHT, 0, rowHeight);
+  SendMessageW(choiceListWindow, LB_SETITEMHEIGHT, 0, rowPixels);
 
   refusalTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_BALLOON,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance,
@@ -148,9 +148,9 @@ void KVPropertyGrid::placeEditors() {
   RECT area = rowRect(*editing.group, editing.row);
   MapWindowPoints(editing.group->panel, window, reinterpret_cast<POINT*>(&area), 2);
   // The box's text sits on the same line as the value drawn in the cell.
-  const int drop = textHeight > 0 && textHeight < rowHeight ? (rowHeight - textHeight) / 2 : 0;
-  SetWindowPos(editBoxWindow, nullptr, area.left + nameColumnWidth + 2, area.top + drop, valueWidth - 1,
-               rowHeight - 1 - drop, SWP_NOZORDER | SWP_NOACTIVATE);
+  const int drop = textHeight > 0 && textHeight < rowPixels ? (rowPixels - textHeight) / 2 : 0;
+  SetWindowPos(editBoxWindow, nullptr, area.left + nameColumn + 2, area.top + drop, valueWidth - 1,
+               rowPixels - 1 - drop, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(choiceButtonWindow, nullptr, area.left + panelWidth - scale(17), area.top - 1, scale(17), scale(15),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -169,9 +169,9 @@ void KVPropertyGrid::dropEdit() { hideEditors(); }
 
 bool KVPropertyGrid::commit() {
   KVPropertyRow* row = editedRow();
-  if (!row || !row->enabled || row->editor != KVRowEditor::Text || !shownRecord) return false;
+  if (!row || !row->enabled || row->editor != KVRowEditor::Text || !showing) return false;
   const std::string value = getWindowText(editBoxWindow);
-  const std::string reason = kvproperties::CommitRefusal(*shownRecord, row->label, value);
+  const std::string reason = kvproperties::CommitRefusal(*showing, row->label, value);
   if (!reason.empty()) {
     SetText(editBoxWindow, row->value);
     lastGoodText = row->value;
@@ -184,18 +184,18 @@ bool KVPropertyGrid::commit() {
 
 bool KVPropertyGrid::commitValue(Group& group, int rowIndex, const std::string& value) {
   KVPropertyRow& row = group.rows[static_cast<std::size_t>(rowIndex)];
-  if (value == row.value || !shownRecord) return false;
+  if (value == row.value || !showing) return false;
   row.value = value;
-  KVControlRecord* record = shownRecord;
+  KVControlRecord* record = showing;
   kvproperties::Set(*record, row.label, value);
   if (row.label == "Caption") {
     HWND shows = static_cast<HWND>(record->platformWindow);
-    if (record->kind == "Window" && currentDesigner) shows = currentDesigner->designWindowHandle();
+    if (record->kind == "Window" && designer) shows = designer->designWindowHandle();
     if (shows) SetText(shows, record->caption);
   }
-  if (currentDesigner) currentDesigner->applyRecord(record);
+  if (designer) designer->applyRecord(record);
   // A change can show elsewhere: Multiline greys two rows, a font sets a combo box's height.
-  if (shownRecord == record) updateValues(*record);
+  if (showing == record) updateValues(*record);
   repaintRow(group, rowIndex);
   return true;
 }
@@ -240,7 +240,7 @@ void KVPropertyGrid::toggleList() {
   RECT button = {};
   GetWindowRect(choiceButtonWindow, &button);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&button), 2);
-  const int height = static_cast<int>(row->choices.size()) * rowHeight + 2;
+  const int height = static_cast<int>(row->choices.size()) * rowPixels + 2;
   // Under the button, or above it when the grid has no room below.
   RECT client = {};
   GetClientRect(window, &client);
@@ -274,9 +274,9 @@ void KVPropertyGrid::closeList(bool commitChoice) {
 
 void KVPropertyGrid::onEditChange() {
   KVPropertyRow* row = editedRow();
-  if (refusing || !row || !shownRecord) return;
+  if (refusing || !row || !showing) return;
   const std::string text = getWindowText(editBoxWindow);
-  const std::string reason = kvproperties::Refusal(*shownRecord, row->label, text);
+  const std::string reason = kvproperties::Refusal(*showing, row->label, text);
   if (reason.empty()) {
     lastGoodText = text;
     hideRefusal();
@@ -342,8 +342,8 @@ bool KVPropertyGrid::onChoiceKey(WPARAM key, bool system) {
 
 void KVPropertyGrid::chooseFont(Group& group, int rowIndex) {
   KVPropertyRow& row = group.rows[static_cast<std::size_t>(rowIndex)];
-  if (!shownRecord) return;
-  KVControlRecord* record = shownRecord;
+  if (!showing) return;
+  KVControlRecord* record = showing;
   LOGFONTW chosen = {};
   CHOOSEFONTW dialog = {};
   dialog.lStructSize = sizeof(dialog);
@@ -359,11 +359,11 @@ void KVPropertyGrid::chooseFont(Group& group, int rowIndex) {
   const BOOL ok = ChooseFontW(&dialog);
   if (owner) EnableWindow(owner, TRUE);
   const KVLogFont font = kvdesigner::FromSystemLogFont(chosen);
-  const bool storable = ok && shownRecord == record && FontStorable(*record, font, dialog.iPointSize);
+  const bool storable = ok && showing == record && FontStorable(*record, font, dialog.iPointSize);
   if (!storable) {
     row.value = record->fontLabel;
     repaintRow(group, rowIndex);
-    if (ok && shownRecord == record) {
+    if (ok && showing == record) {
       MessageBoxW(window, L"The chosen font cannot be stored in the dialog window file: its name or the control's "
                           L"line would be too long or hold a double quote.",
                   L"Properties", MB_OK | MB_ICONERROR);
@@ -372,8 +372,8 @@ void KVPropertyGrid::chooseFont(Group& group, int rowIndex) {
   }
   kvproperties::SetChosenFont(*record, font, dialog.iPointSize);
   row.value = record->fontLabel;
-  if (currentDesigner) currentDesigner->applyRecord(record);
-  if (shownRecord == record) updateValues(*record);
+  if (designer) designer->applyRecord(record);
+  if (showing == record) updateValues(*record);
   repaintRow(group, rowIndex);
 }
 

@@ -40,29 +40,29 @@ void KVPropertyGrid::drawPanel(const Group& group, HDC dc, const RECT& area) {
   const kvwin::Selection pen(dc, gridPen.get());
   const kvwin::Selection text(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  MoveToEx(dc, nameColumnWidth, 0, nullptr);
-  LineTo(dc, nameColumnWidth, area.bottom);
+  MoveToEx(dc, nameColumn, 0, nullptr);
+  LineTo(dc, nameColumn, area.bottom);
   const int gap = scale(4), end = scale(5);
   for (std::size_t i = 0; i < group.rows.size(); ++i) {
     const KVPropertyRow& row = group.rows[i];
-    const int top = static_cast<int>(i) * (rowHeight + 1);
-    const int bottom = top + rowHeight;
+    const int top = static_cast<int>(i) * (rowPixels + 1);
+    const int bottom = top + rowPixels;
     MoveToEx(dc, 0, bottom, nullptr);
     LineTo(dc, area.right, bottom);
     const bool selected = static_cast<int>(i) == group.selectedRow && activeGroup == &group;
     if (selected) {
-      const RECT cell = {0, top, nameColumnWidth, bottom};
+      const RECT cell = {0, top, nameColumn, bottom};
       FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     const COLORREF colour = GetSysColor(row.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colour);
     const kvtext::WideString label = kvtext::Utf8ToWide(row.label);
-    RECT labelRect = {gap, top, nameColumnWidth - end, bottom};
+    RECT labelRect = {gap, top, nameColumn - end, bottom};
     DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &labelRect,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetTextColor(dc, colour);
     const kvtext::WideString value = kvtext::Utf8ToWide(row.value);
-    RECT valueRect = {nameColumnWidth + end, top, panelWidth - end, bottom};
+    RECT valueRect = {nameColumn + end, top, panelWidth - end, bottom};
     DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &valueRect,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
@@ -74,6 +74,6 @@ void KVPropertyGrid::repaintRow(const Group& group, int row) {
 }
 
 RECT KVPropertyGrid::rowRect(const Group&, int row) const {
-  const int top = row * (rowHeight + 1);
-  return {0, top, panelWidth, top + rowHeight + 1};
+  const int top = row * (rowPixels + 1);
+  return {0, top, panelWidth, top + rowPixels + 1};
 }

@@ -36,11 +36,7 @@ KVWindowEditor::KVWindowEditor(KVPropertyGrid& propertyGrid, KVDocumentHost& doc
 }
 
 KVWindowEditor::~KVWindowEditor() {
-  if (grid.currentDesigner == this) {
-    grid.hide();
-    grid.shownRecord = nullptr;
-    grid.currentDesigner = nullptr;
-  }
+  grid.release(this);
   if (dragging) ClipCursor(nullptr);
   // The controls go with designWindow; the fonts they were given are released after them.
   if (design.window && IsWindow(design.window)) DestroyWindow(design.window);
@@ -114,7 +110,7 @@ void KVWindowEditor::load() {
 }
 
 void KVWindowEditor::activated() {
-  grid.currentDesigner = this;
+  grid.serve(this);
 }
 
 bool KVWindowEditor::save() {
@@ -190,7 +186,7 @@ void KVWindowEditor::refreshStatus() {
 }
 
 void KVWindowEditor::refreshGridGeometry() {
-  if (grid.visible && grid.currentDesigner == this && selected) grid.refreshGeometry(selected);
+  if (grid.visible() && grid.currentDesigner() == this && selected) grid.refreshGeometry(selected);
 }
 
 INT_PTR KVWindowEditor::dialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -96,7 +96,7 @@ TEST_F(FrameSavingTest, AValueTypedIntoThePropertiesWindowReachesSaveAndClose) {
   // A click on the value of the first row, the caption.
   const KVPropertyGrid::Group* appearance = grid.findGroup("Appearance");
   ASSERT_TRUE(appearance);
-  kvtest::ClickAt(kvtest::ScreenPoint(appearance->panel, grid.nameColumnWidth + 20, grid.rowHeight / 2));
+  kvtest::ClickAt(kvtest::ScreenPoint(appearance->panel, grid.nameColumnWidth() + 20, grid.rowHeight() / 2));
   ASSERT_EQ(grid.selectedLabel(), "Appearance/Caption");
   ASSERT_EQ(GetFocus(), grid.editBox());
 

@@ -139,10 +139,10 @@ TEST_F(PropertyGridTest, GroupsAndRowsAreLaidOutAtTheSystemDpi) {
   KVControlRecord button = Control("button", 0x54014000);
   grid.show(&button);
   Pump();
-  ASSERT_TRUE(grid.visible);
+  ASSERT_TRUE(grid.visible());
   EXPECT_TRUE(IsWindowVisible(grid.window));
-  EXPECT_EQ(scale(18), grid.rowHeight);
-  EXPECT_EQ(scale(150), grid.nameColumnWidth);
+  EXPECT_EQ(scale(18), grid.rowHeight());
+  EXPECT_EQ(scale(150), grid.nameColumnWidth());
   wchar_t title[32] = {};
   GetWindowTextW(grid.window, title, 32);
   EXPECT_STREQ(L"Properties", title);
@@ -152,7 +152,7 @@ TEST_F(PropertyGridTest, GroupsAndRowsAreLaidOutAtTheSystemDpi) {
   EXPECT_EQ("Appearance", groups[0]->name);
   EXPECT_EQ(9u, groups[0]->rows.size());
   EXPECT_EQ("Programming", groups[1]->name);
-  const int rowHeight = grid.rowHeight;
+  const int rowHeight = grid.rowHeight();
   const int panel = (rowHeight + 1) * 9 - 1;
   EXPECT_EQ(1, Rect(grid.window, groups[0]->header).top);
   EXPECT_EQ(1 + rowHeight + 2, Rect(grid.window, groups[0]->panel).top);
@@ -164,7 +164,7 @@ TEST_F(PropertyGridTest, GroupsAndRowsAreLaidOutAtTheSystemDpi) {
   select("Appearance", "Y");
   const RECT box = Rect(grid.window, grid.editBox());
   const RECT panelRect = Rect(grid.window, groups[0]->panel);
-  EXPECT_EQ(panelRect.left + grid.nameColumnWidth + 2, box.left);
+  EXPECT_EQ(panelRect.left + grid.nameColumnWidth() + 2, box.left);
   EXPECT_GE(box.top, panelRect.top + 2 * (rowHeight + 1));
   EXPECT_LE(box.bottom, panelRect.top + 3 * (rowHeight + 1) - 1) << "the box stays inside its row";
   EXPECT_EQ("20", Text(grid.editBox()));
@@ -202,10 +202,10 @@ TEST_F(PropertyGridTest, ClicksOnRowsAndGroupHeadersReachThem) {
   const auto& groups = grid.groupList();
   ASSERT_EQ(2u, groups.size());
   const auto rowAt = [&](const KVPropertyGrid::Group& group, int row, int x) {
-    return kvtest::ScreenPoint(group.panel, x, row * (grid.rowHeight + 1) + grid.rowHeight / 2);
+    return kvtest::ScreenPoint(group.panel, x, row * (grid.rowHeight() + 1) + grid.rowHeight() / 2);
   };
   const int onName = scale(20);
-  const int onValue = grid.nameColumnWidth + scale(20);
+  const int onValue = grid.nameColumnWidth() + scale(20);
   struct Case {
     int group;
     int row;
@@ -494,8 +494,8 @@ protected:
 TEST_F(PropertyGridInDesignerTest, CommittedValuesReachTheDesignedWindow) {
   KVControlRecord& ok = named("okButton");
   KVPropertyGrid& grid = properties(ok);
-  ASSERT_TRUE(grid.visible);
-  EXPECT_EQ(editor, grid.currentDesigner);
+  ASSERT_TRUE(grid.visible());
+  EXPECT_EQ(editor, grid.currentDesigner());
   EXPECT_EQ("Appearance/Caption", grid.selectedLabel()) << "Properties starts on the first row";
   EXPECT_EQ(grid.editBox(), GetFocus());
   Type(grid.editBox(), "&Go");

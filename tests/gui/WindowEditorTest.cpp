@@ -406,24 +406,24 @@ TEST_F(WindowEditorTest, DraggingMovesAndResizesWithThePointerConfinedToTheWindo
 TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   KVWindowEditor& editor = open("Main.win");
   KVPropertyGrid& grid = editor.propertyGrid();
-  EXPECT_EQ(grid.currentDesigner, &editor);
+  EXPECT_EQ(grid.currentDesigner(), &editor);
   KVControlRecord& ok = Named(editor, "okButton");
   KVControlRecord& cancel = Named(editor, "cancelButton");
   Mouse(editor, WM_LBUTTONDOWN, Centre(editor, Handle(ok)));
   Mouse(editor, WM_LBUTTONUP, Centre(editor, Handle(ok)));
   EXPECT_EQ(Status(1), "235,265");
   EXPECT_EQ(Status(2), "75,25");
-  EXPECT_FALSE(grid.visible);
+  EXPECT_FALSE(grid.visible());
   Mouse(editor, WM_LBUTTONDBLCLK, Centre(editor, Handle(ok)));
-  EXPECT_TRUE(grid.visible);
-  EXPECT_EQ(grid.shownRecord, &ok);
+  EXPECT_TRUE(grid.visible());
+  EXPECT_EQ(grid.shownRecord(), &ok);
   Mouse(editor, WM_LBUTTONDOWN, Centre(editor, Handle(cancel)));
   Mouse(editor, WM_LBUTTONUP, Centre(editor, Handle(cancel)));
-  EXPECT_EQ(grid.shownRecord, &cancel);
+  EXPECT_EQ(grid.shownRecord(), &cancel);
   // Opening the document in front again leaves the grid up; a double click raises it over
   // what covers it.
   frame->openDocument(record("Main.win"), -1, -1);
-  EXPECT_TRUE(grid.visible);
+  EXPECT_TRUE(grid.visible());
   RECT gridRect = {};
   GetWindowRect(grid.window, &gridRect);
   const HWND cover = CreateWindowExW(0, L"Static", L"cover", WS_POPUP | WS_VISIBLE, gridRect.left, gridRect.top,
@@ -436,19 +436,19 @@ TEST_F(WindowEditorTest, TheGridAndTheStatusBarFollowTheSelection) {
   // A control added while the grid shows one moves the records; it is selected, and the grid
   // follows.
   Add(editor, KVWindowEditor::kAddStaticText, {5, 5});
-  EXPECT_EQ(grid.shownRecord, editor.selection());
+  EXPECT_EQ(grid.shownRecord(), editor.selection());
   EXPECT_EQ(editor.selection()->name, "text100");
   editor.deleteSelection();
-  EXPECT_EQ(grid.shownRecord, &editor.model.window);
+  EXPECT_EQ(grid.shownRecord(), &editor.model.window);
   EXPECT_EQ(Status(1), "0,0");
   EXPECT_EQ(Status(2), "400,300");
   // Another document in front hides the grid.
   ASSERT_TRUE(record("main.js"));
   frame->openDocument(record("main.js"), -1, -1);
   EXPECT_TRUE(record("main.js")->editor);
-  EXPECT_FALSE(grid.visible);
+  EXPECT_FALSE(grid.visible());
   Pump();
-  EXPECT_FALSE(grid.visible);
+  EXPECT_FALSE(grid.visible());
 }
 
 TEST_F(WindowEditorTest, AHiddenDesignerLeavesTheStatusBarToTheDocumentInFront) {
