@@ -107,7 +107,7 @@ public:
   const Records& documents() const { return records; }
   DocumentRecord* activeDocument() const { return active; }
   // The panes, to look at; the frame alone changes them, through its own operations.
-  KVProjectTree& projectTree() { return *tree; }
+  const KVProjectTree& projectTree() const { return *tree; }
   const KVTabControl& tabs() const { return *tabStrip; }
   const KVOutputDialog& output() const { return *outputPane; }
   // Adds text (when there is any) to the output pane and shows the pane.

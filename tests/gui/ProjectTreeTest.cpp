@@ -15,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/TempFolder.h"
 #include "tests/gui/DialogAnswer.h"
+#include "tests/gui/PaneBehind.h"
 #include "tests/gui/Pump.h"
 #include "tests/gui/UserInput.h"
 
@@ -110,7 +111,7 @@ protected:
     ASSERT_TRUE(frame->projectOpen());
     Pump();
   }
-  KVProjectTree& tree() { return frame->projectTree(); }
+  KVProjectTree& tree() { return kvtest::PaneBehind<KVProjectTree>(frame->projectTree().window); }
   std::string sourcePath(const std::string& name) const { return folder + "Source Files" + sep + name; }
   DocumentRecord* record(const std::string& name) {
     for (const auto& r : frame->documents()) {
