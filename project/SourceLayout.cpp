@@ -105,7 +105,7 @@ SourceLayout::Refusal SourceLayout::Remove(Id entry) {
   return Refusal::None;
 }
 
-SourceLayout::Refusal SourceLayout::MoveFile(Id file, Id target, bool above) {
+SourceLayout::Refusal SourceLayout::DropFile(Id file, Id target, bool above) {
   if (!Contains(file) || !Contains(target)) return Refusal::Unknown;
   if (IsFolder(file)) return Refusal::NotAFile;
   if (file == target) return Refusal::AlreadyThere;

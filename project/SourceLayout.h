@@ -52,7 +52,7 @@ public:
   // Moves a file as a drop onto target does: onto a folder (or Source Files) it becomes the
   // folder's first entry; onto another file it goes before that file when above, after it
   // otherwise. Dropped onto itself or onto the folder it is in, nothing moves.
-  Refusal MoveFile(Id file, Id target, bool above);
+  Refusal DropFile(Id file, Id target, bool above);
 
   void SetExpanded(Id folder, bool expanded);
 

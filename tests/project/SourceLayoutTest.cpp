@@ -64,7 +64,7 @@ TEST(SourceLayout, DropsMoveFilesOnlyWhereTheyBelong) {
       {"a.js", "Source Files", false, Refusal::None, "a.js Lib[b.js] Outer[Inner[d.js] c.js]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(f.layout.MoveFile(f.ids[c.dragged], f.ids[c.target], c.above), c.refusal)
+    EXPECT_EQ(f.layout.DropFile(f.ids[c.dragged], f.ids[c.target], c.above), c.refusal)
         << c.dragged << " onto " << c.target;
     EXPECT_EQ(Outline(f.layout), c.after) << c.dragged << " onto " << c.target;
   }
@@ -124,9 +124,9 @@ TEST(SourceLayout, RefusedChangesLeaveTheLayoutAlone) {
       {"remove Source Files", [](Fixture& f) { return f.layout.Remove(SourceLayout::kSourceFiles); },
        Refusal::NotAFile},
       {"remove the unknown", [](Fixture& f) { return f.layout.Remove(4711); }, Refusal::Unknown},
-      {"move the unknown", [](Fixture& f) { return f.layout.MoveFile(4711, f.ids["Lib"], false); },
+      {"move the unknown", [](Fixture& f) { return f.layout.DropFile(4711, f.ids["Lib"], false); },
        Refusal::Unknown},
-      {"move onto the unknown", [](Fixture& f) { return f.layout.MoveFile(f.ids["a.js"], 4711, false); },
+      {"move onto the unknown", [](Fixture& f) { return f.layout.DropFile(f.ids["a.js"], 4711, false); },
        Refusal::Unknown},
   };
   for (const Case& c : cases) {
@@ -163,6 +163,6 @@ TEST(SourceLayout, OnlyFoldersOpenAndClose) {
   EXPECT_TRUE(f.layout.IsExpanded(f.ids["Outer"]));
   EXPECT_FALSE(f.layout.IsExpanded(f.ids["a.js"]));
   // A folder keeps its state while files move in and out of it.
-  EXPECT_EQ(f.layout.MoveFile(f.ids["d.js"], SourceLayout::kSourceFiles, false), Refusal::None);
+  EXPECT_EQ(f.layout.DropFile(f.ids["d.js"], SourceLayout::kSourceFiles, false), Refusal::None);
   EXPECT_TRUE(f.layout.IsExpanded(f.ids["Outer"]));
 }
