@@ -17,6 +17,7 @@
 #include "designer/WinFile.h"
 #include "editing/OutputPane.h"
 #include "editing/SourceEditor.h"
+#include "project/ProjectTree.h"
 #include "tests/gui/FrameProject.h"
 #include "tests/gui/RoutedKeys.h"
 #include "tests/gui/UserInput.h"
@@ -119,6 +120,40 @@ TEST_F(KeyRoutingTest, EditingKeysInTheOutputPaneActOnThePaneNotOnTheHiddenDocum
   editor->call(SCI_SELECTALL);
   PressKeys({VK_DELETE});
   EXPECT_EQ(documentText(), "");
+}
+
+TEST_F(KeyRoutingTest, F6VisitsTheTreeTheDocumentAndTheShownOutputPaneInTurn) {
+  const HWND treeView = frame->projectTree().treeView();
+  const HWND document = editor->editorWindow;
+  ClickInto(treeView);
+  ASSERT_EQ(GetFocus(), treeView);
+  struct Step {
+    bool backward;
+    HWND reached;
+    const char* name;
+  };
+  const Step shown[] = {{false, document, "tree to document"},
+                        {false, outputText(), "document to output"},
+                        {false, treeView, "output to tree"},
+                        {true, outputText(), "back from tree to output"},
+                        {true, document, "back from output to document"}};
+  for (const Step& step : shown) {
+    if (step.backward) {
+      PressKeys({VK_SHIFT, VK_F6});
+    } else {
+      PressKeys({VK_F6});
+    }
+    EXPECT_EQ(GetFocus(), step.reached) << step.name;
+  }
+  // A hidden output pane is passed over.
+  ClickInto(outputText());
+  PressKeys({VK_ESCAPE});
+  ASSERT_FALSE(frame->output().visible());
+  ASSERT_EQ(GetFocus(), document);
+  PressKeys({VK_F6});
+  EXPECT_EQ(GetFocus(), treeView);
+  PressKeys({VK_SHIFT, VK_F6});
+  EXPECT_EQ(GetFocus(), document);
 }
 
 TEST_F(KeyRoutingTest, F4InTheFloatingPropertiesWindowOpensAChoiceRowsList) {
