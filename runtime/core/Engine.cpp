@@ -136,7 +136,11 @@ Engine::Outcome Engine::RunSource(std::string_view name, std::string& error) {
 JSValue EvaluateSource(JSContext* ctx, const std::string& name, const std::string& text) {
   const std::size_t bad = InvalidUtf8At(text);
   if (bad != std::string::npos) {
-    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+    // Lines end as the engine ends them: LF, CR LF or a lone CR.
+    long line = 1;
+    for (std::size_t i = 0; i < bad; ++i) {
+      if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) ++line;
+    }
     JS_ThrowSyntaxError(ctx, "the file is not valid UTF-8 (byte %lu); save it as UTF-8",
                         static_cast<unsigned long>(bad + 1));
     // The place goes first in the stack, where a parse error has it.

@@ -136,6 +136,7 @@ TEST(IncludeTest, AnIncludedFilesErrorsNameThatFileAndLine) {
       {"\n\nnotDefined();", "lib.js(3): ReferenceError: 'notDefined' is not defined"},
       {"var s = 'caf\xE9';", "lib.js(1): SyntaxError: the file is not valid UTF-8 (byte 13); save it as UTF-8"},
       {"// line 1\n\xC0\x80", "lib.js(2): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
+      {"1;\r\n2;\r3;\n\xFF", "lib.js(4): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
   };
   for (const Case& c : cases) {
     ScriptHarness script(kvtest::Sources{{"main.js", "\nkv.include('lib.js');"}, {"lib.js", c.included}});
