@@ -5,8 +5,8 @@
 # versions, the compiler and this script, so a second run finds it and does nothing.
 #
 #   deps.sh x86_64|i686 [all|runtime]    prints the prefix path on stdout when done
-# "runtime" builds only what the runtime stub links (liblzma); "all" (the default) builds
-# everything the IDE and its tests need.
+# "runtime" builds only what the runtime links (liblzma, libxml2 for kv.XML); "all" (the
+# default) builds everything the IDE and its tests need.
 set -euo pipefail
 
 arch=${1:?usage: deps.sh x86_64|i686 [all|runtime]}
@@ -42,6 +42,8 @@ fetch_source() {
 }
 
 mkdir -p "$cache/src" "$cache/deps" "$cache/build"
+# shellcheck source=tools/bootstrap/prefixes.sh
+. "$here/prefixes.sh"
 scite=$(fetch_source scite)
 libxml2=$(fetch_source libxml2)
 xz=$(fetch_source xz-utils)
@@ -53,6 +55,8 @@ key=$( { basename "$scite"; basename "$libxml2"; basename "$xz"; echo "googletes
          cat "$0" "$root/cmake/mingw-w64-common.cmake"; } | sha256sum | cut -c1-16)
 prefix=$cache/deps/$arch-$set_name-$key
 if [ -f "$prefix/.complete" ]; then
+  # Marks the prefix as in use, so that a build of another key keeps it (see below).
+  touch "$prefix/.complete"
   printf '%s\n' "$prefix"
   exit 0
 fi
@@ -73,11 +77,13 @@ cmake_cross() {
   quiet "$name" cmake --build "$build/$name" -j "$jobs" ${KV_TARGET:+--target "$KV_TARGET"}
 }
 
-# Marks the prefix complete, drops older prefixes of the same kind and reports the path.
+# Marks the prefix complete, drops prefixes of the same kind that no setup has used for two
+# weeks and reports the path. Recent ones stay: other checkouts sharing this cache, whose
+# scripts give other keys, may still be using them.
 finish() {
   touch "$prefix/.complete"
   rm -rf "$build"
-  find "$cache/deps" -mindepth 1 -maxdepth 1 -name "$arch-$set_name-*" ! -path "$prefix" -exec rm -rf {} +
+  drop_unused_prefixes "$arch-$set_name-"
   log "done: $prefix"
   printf '%s\n' "$prefix"
   exit 0
@@ -88,16 +94,15 @@ KV_TARGET=liblzma cmake_cross xz -S "$xz" -B "$build/xz"
 # Only the library is built, so it is installed by hand rather than by the full install rule.
 cp "$build/xz/liblzma.a" "$prefix/lib/"
 cp -r "$xz/src/liblzma/api/lzma" "$xz/src/liblzma/api/lzma.h" "$prefix/include/"
-if [ "$set_name" = runtime ]; then
-  finish
-fi
-
 log "libxml2 $(basename "$libxml2")"
 cmake_cross libxml2 -S "$libxml2" -B "$build/libxml2" -DCMAKE_C_FLAGS="-DLIBXML_STATIC" -DHAVE_PTHREAD_H=OFF \
   -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_LZMA=OFF \
   -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_TESTS=OFF \
   -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_THREADS=OFF
 quiet libxml2 cmake --install "$build/libxml2"
+if [ "$set_name" = runtime ]; then
+  finish
+fi
 
 log "googletest $gtest_ver"
 cmake_cross googletest -S "$gtest" -B "$build/googletest"
