@@ -46,6 +46,7 @@ answer() {
   window=$(e2e_wait_window "$title" 300) || e2e_fail "no window titled '$title'"
   sleep 0.5
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+  e2e_screenshot "runtime-dialogs-$(tr -c 'A-Za-z\n' - <<<"$title")"
   for step in "$@"; do
     case "$step" in
       type:*) xdotool type --delay 20 "${step#type:}" ;;
@@ -53,7 +54,6 @@ answer() {
     esac
     sleep 0.3
   done
-  e2e_screenshot "runtime-dialogs-$(tr ' ' '-' <<<"$title")"
 }
 
 # waits until the console has N lines
@@ -72,7 +72,7 @@ answer 'Open' "type:$(winpath "$work/files/notes.txt")" Return
 lines 2
 answer 'Open' Escape
 lines 3
-answer 'Save As' "type:$(winpath "$work/files/summary")" Return
+answer 'Save( As)?' "type:$(winpath "$work/files/summary")" Return
 lines 4
 answer 'Pick the folder' "type:$(winpath "$work/files/picked folder")" Return
 lines 6
