@@ -5,14 +5,6 @@ find_package(LibLZMA REQUIRED)
 if(WIN32)
   target_compile_definitions(LibLZMA::LibLZMA INTERFACE LZMA_API_STATIC)
 endif()
-# kv.XML parses with libxml2 in the runtime too.
-find_package(LibXml2 REQUIRED)
-if(WIN32)
-  target_compile_definitions(LibXml2::LibXml2 INTERFACE LIBXML_STATIC)
-  # libxml2 built without iconv still needs Winsock for its nano HTTP stubs and bcrypt for
-  # its random seed on some versions.
-  target_link_libraries(LibXml2::LibXml2 INTERFACE ws2_32)
-endif()
 # QuickJS, the runtime's engine: tools/bootstrap/quickjs.sh builds it for each target into a
 # prefix of its own, which the preset passes in.
 set(KV_QUICKJS_PREFIX "" CACHE PATH "QuickJS as built by tools/bootstrap/quickjs.sh for this target")
@@ -27,6 +19,15 @@ set_target_properties(QuickJS::QuickJS PROPERTIES
 if(NOT WIN32)
   find_package(Threads REQUIRED)
   target_link_libraries(QuickJS::QuickJS INTERFACE m Threads::Threads)
+endif()
+
+# libxml2: the IDE's project files and the runtime's kv.XML.
+find_package(LibXml2 REQUIRED)
+if(WIN32)
+  target_compile_definitions(LibXml2::LibXml2 INTERFACE LIBXML_STATIC)
+  # libxml2 built without iconv still needs Winsock for its nano HTTP stubs and bcrypt for
+  # its random seed on some versions.
+  target_link_libraries(LibXml2::LibXml2 INTERFACE ws2_32)
 endif()
 
 if(KV_RUNTIME_ONLY)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/PayloadReader.h"
 #include "runtime/core/Binding.h"
 #include "runtime/core/ErrorReport.h"
 #include "runtime/core/Sources.h"
@@ -64,6 +65,25 @@ TEST(ErrorReportTest, TheStackFollowsWithEveryFrame) {
             "    at inner (test.js:2)\n    at outer (test.js:5)\n    at <eval> (test.js:7)");
 }
 
+TEST(ErrorReportTest, ARejectedPromiseNobodyHandlesIsUncaught) {
+  struct Case {
+    const char* script;
+    bool finishes;
+    const char* firstLine;
+  } cases[] = {
+      {"async function f() {\n  throw new TypeError('late');\n}\nf();", false, "test.js(2): TypeError: late"},
+      {"Promise.reject(7);", false, "Uncaught exception: 7"},
+      {"Promise.reject(7).catch(() => console.log('handled'));", true, ""},
+      {"const p = Promise.reject(1);\np.then(null, () => {});", true, ""},
+      {"(async () => { await null; console.log('after await'); })();", true, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptHarness script;
+    EXPECT_EQ(script.Run(c.script), c.finishes) << c.script;
+    EXPECT_EQ(script.Error().substr(0, script.Error().find('\n')), c.firstLine) << c.script;
+  }
+}
+
 TEST(ErrorReportTest, FirstPlaceSkipsNativeFrames) {
   struct Case {
     const char* stack;
@@ -116,6 +136,7 @@ TEST(IncludeTest, AnIncludedFilesErrorsNameThatFileAndLine) {
       {"\n\nnotDefined();", "lib.js(3): ReferenceError: 'notDefined' is not defined"},
       {"var s = 'caf\xE9';", "lib.js(1): SyntaxError: the file is not valid UTF-8 (byte 13); save it as UTF-8"},
       {"// line 1\n\xC0\x80", "lib.js(2): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
+      {"1;\r\n2;\r3;\n\xFF", "lib.js(4): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
   };
   for (const Case& c : cases) {
     ScriptHarness script(kvtest::Sources{{"main.js", "\nkv.include('lib.js');"}, {"lib.js", c.included}});
@@ -139,6 +160,23 @@ TEST(IncludeTest, AMissingMainIsAPayloadFault) {
   EXPECT_EQ(script.Error(), "the project has no source 'main.js'");
 }
 
+TEST(IncludeTest, ADamagedSourceEndsTheRunAsADamagedPayloadEvenWhenCaught) {
+  std::string payload = kvtest::BuildPayload(
+      {{"main.js", "try { kv.include('lib.js'); } catch (e) { console.log('caught', e.message); }"},
+       {"lib.js", "var fromLib = '" + std::string(2000, 'x') + "';"}});
+  std::vector<kvpayload::PayloadEntry> entries;
+  std::string error;
+  ASSERT_TRUE(kvpayload::ReadPayloadTables(payload, entries, error));
+  ASSERT_EQ(entries[0].name, "lib.js");
+  payload[entries[0].dataOffset + entries[0].packedSize / 2] ^= 0x55;
+
+  ScriptHarness script(kvtest::RawPayload{payload});
+  EXPECT_EQ(script.RunSource("main.js"), Outcome::PayloadDamaged);
+  EXPECT_EQ(script.Error().rfind("source 'lib.js': its stream is damaged", 0), 0u) << script.Error();
+  ASSERT_EQ(script.Lines().size(), 1u);
+  EXPECT_EQ(script.Lines()[0].rfind("caught kv.include: source 'lib.js'", 0), 0u) << script.Lines()[0];
+}
+
 TEST(LimitsTest, DeepRecursionIsARangeError) {
   ScriptHarness script;
   ASSERT_TRUE(script.Run(R"(
@@ -157,7 +195,7 @@ TEST(LimitsTest, UncaughtRecursionEndsTheScriptNotTheProcess) {
 }
 
 TEST(LimitsTest, AllocationPastTheLimitIsOutOfMemory) {
-  ScriptHarness script({}, {64u << 20, 1u << 20});
+  ScriptHarness script(kvtest::Sources{}, kvrt::EngineLimits{64u << 20, 1u << 20});
   ASSERT_TRUE(script.Run(R"(
     const big = "x".repeat(16 << 20);
     console.log(big.length);
