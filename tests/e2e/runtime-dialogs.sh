@@ -23,6 +23,7 @@ XML
 cat >"$project/Source Files/main.js" <<'JS'
 function report(name, value) { console.log(name + " " + JSON.stringify(value) + " [" + kv.lastError() + "]"); }
 report("msgbox", kv.msgbox("Press OK to go on.", "Dialog test"));
+report("untitled", kv.msgbox("A box captioned with the program's name."));
 report("open", kv.openFileWindow("Text files (*.txt)|*.txt|All files|*.*"));
 report("cancel", kv.openFileWindow());
 report("save", kv.saveFileWindow("Reports|*.report|All files|*.*"));
@@ -68,19 +69,22 @@ lines() {
 
 answer 'Dialog test' Return
 lines 1
-answer 'Open' "type:$(winpath "$work/files/notes.txt")" Return
+answer 'Dialogs' Return
 lines 2
-answer 'Open' Escape
+answer 'Open' "type:$(winpath "$work/files/notes.txt")" Return
 lines 3
-answer 'Save( As)?' "type:$(winpath "$work/files/summary")" Return
+answer 'Open' Escape
 lines 4
+answer 'Save( As)?' "type:$(winpath "$work/files/summary")" Return
+lines 5
 answer 'Pick the folder' "type:$(winpath "$work/files/picked folder")" Return
-lines 6
+lines 7
 
 expect() {
   grep -qxF -- "$1" "$console" || e2e_fail "no console line '$1'; the console:"$'\n'"$(cat "$console")"
 }
 expect 'msgbox 1 []'
+expect 'untitled 1 []'
 expect "open $(printf '%s' "$(winpath "$work/files/notes.txt")" | sed 's/\\/\\\\/g; s/.*/"&"/') []"
 expect 'cancel "" []'
 expect "save $(printf '%s' "$(winpath "$work/files/summary.report")" | sed 's/\\/\\\\/g; s/.*/"&"/') []"
