@@ -1,6 +1,7 @@
 // The runtime that built applications carry, under Wine:
 // - start to exit of a built "hello" application (main.js writes one line and ends) against
-//   `wine cmd /c exit`, both started the same way (tools/wine-run) in the same run, after one
+//   `wine cmd /c exit` (the x86 application against the x86 cmd), both started the same way
+//   (tools/wine-run) in the same run, after one
 //   start of each that is not counted, so that the figure is the program's and not Wine's boot;
 // - a fixed CPU workload (a 5 MB JSON text parsed and written again, a sieve of primes)
 //   timed inside the built application against the same QuickJS built natively, here;
@@ -146,10 +147,13 @@ double TimedWineRun(const std::vector<std::string>& program, const std::string& 
   return status < 0 ? -1 : seconds;
 }
 
-bool BenchStart(const std::string& exe, const char* target, int runs, const std::string& folder) {
+// The command interpreter of the target's word size, so that both programs start through the
+// same loader.
+bool BenchStart(const std::string& exe, const char* target, const char* interpreter, int runs,
+                const std::string& folder) {
   const std::string console = folder + "hello-console.txt";
   const std::vector<std::string> hello{exe};
-  const std::vector<std::string> cmd{"cmd", "/c", "exit"};
+  const std::vector<std::string> cmd{interpreter, "/c", "exit"};
   // Uncounted: the first start of each brings up the prefix's server and services.
   TimedWineRun(cmd, console);
   fs::remove(console);
@@ -165,8 +169,8 @@ bool BenchStart(const std::string& exe, const char* target, int runs, const std:
     helloTimes.push_back(TimedWineRun(hello, console));
   }
   const double helloMedian = kvbench::Median(helloTimes), cmdMedian = kvbench::Median(cmdTimes);
-  std::printf("hello application %s: median %.3f s over %d runs; wine cmd /c exit %.3f s\n", target, helloMedian,
-              runs, cmdMedian);
+  std::printf("hello application %s: median %.3f s over %d runs; wine %s /c exit %.3f s\n", target, helloMedian,
+              runs, interpreter, cmdMedian);
   std::printf("result: hello application %s, start to exit | %.3f s | wine cmd /c exit %.3f s | %.2f | <= %.1f\n",
               target, helloMedian, cmdMedian, helloMedian / cmdMedian, kStartTarget);
   return true;
@@ -265,16 +269,17 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     const char* option;
+    const char* interpreter;
     std::uint32_t packEntry;
     std::int32_t buildTarget;
-  } targets[] = {{"x64", "win64", 1, 1}, {"x86", "win32", 2, 3}};
+  } targets[] = {{"x64", "win64", "cmd", 1, 1}, {"x86", "win32", "C:\\windows\\syswow64\\cmd.exe", 2, 3}};
   for (const auto& t : targets) {
     const std::string hello = folder + "hello-" + t.option + "/";
     const std::string work = folder + "workload-" + t.option + "/";
     if (!WriteProject(hello, "Hello", kHello) || !WriteProject(work, "Workload", kWorkload)) return 1;
     const std::string helloExe = Build(hello, "Hello", t.option);
     const std::string workExe = Build(work, "Workload", t.option);
-    ok = !helloExe.empty() && BenchStart(helloExe, t.name, options.runs, folder) && ok;
+    ok = !helloExe.empty() && BenchStart(helloExe, t.name, t.interpreter, options.runs, folder) && ok;
     ok = !workExe.empty() && BenchWorkload(workExe, t.name, (options.runs + 1) / 2, folder) && ok;
     ok = BenchSize(t.name, t.packEntry, t.buildTarget, folder) && ok;
   }
