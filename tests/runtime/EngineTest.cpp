@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -276,12 +278,12 @@ TEST(BindingTest, ClassesWorkWithAndWithoutNewAndFreeTheirNativeObjects) {
   CounterArea::alive = &alive;
   {
     ScriptHarness script;
-    static const JSCFunctionListEntry methods[] = {JS_CFUNC_DEF("next", 0, CounterArea::Next)};
+    static const JSCFunctionListEntry methods[] = {JS_CFUNC_DEF("next", 0, kvrt::Guard<CounterArea::Next>)};
     JSContext* ctx = script.Context();
     JSValue global = JS_GetGlobalObject(ctx);
     JSValue kv = JS_GetPropertyStr(ctx, global, "kv");
     CounterArea::id = kvrt::InstallClass(
-        ctx, kv, {"Counter", "kv.Counter", CounterArea::Construct, 1, methods, 1, kvrt::DeleteNative<Counter>});
+        ctx, kv, {"Counter", "kv.Counter", kvrt::Guard<CounterArea::Construct>, 1, methods, 1, kvrt::DeleteNative<Counter>});
     JS_FreeValue(ctx, kv);
     JS_FreeValue(ctx, global);
     ASSERT_NE(CounterArea::id, 0u);
@@ -298,6 +300,27 @@ TEST(BindingTest, ClassesWorkWithAndWithoutNewAndFreeTheirNativeObjects) {
                                      "kv.Counter: argument 1 (start) must be a number"}));
   }
   EXPECT_EQ(alive, 0);
+}
+
+JSValue ThrowsBadAlloc(JSContext*, JSValueConst, int, JSValueConst*) { throw std::bad_alloc(); }
+JSValue ThrowsLogicError(JSContext*, JSValueConst, int, JSValueConst*) { throw std::logic_error("broken rule"); }
+JSValue ThrowsInt(JSContext*, JSValueConst, int, JSValueConst*) { throw 7; }
+
+TEST(BindingTest, GuardTurnsCppExceptionsIntoScriptErrors) {
+  ScriptHarness script;
+  JSContext* ctx = script.Context();
+  JSValue global = JS_GetGlobalObject(ctx);
+  kvrt::SetFunction(ctx, global, "badAlloc", kvrt::Guard<ThrowsBadAlloc>, 0);
+  kvrt::SetFunction(ctx, global, "logicError", kvrt::Guard<ThrowsLogicError>, 0);
+  kvrt::SetFunction(ctx, global, "throwsInt", kvrt::Guard<ThrowsInt>, 0);
+  JS_FreeValue(ctx, global);
+  ASSERT_TRUE(script.Run(R"(
+    for (const f of [badAlloc, logicError, throwsInt]) {
+      try { f(); } catch (e) { console.log(e.name + ": " + e.message); }
+    }
+  )")) << script.Error();
+  EXPECT_EQ(script.Lines(), (Lines{"InternalError: out of memory", "InternalError: broken rule",
+                                   "InternalError: an internal failure of the runtime"}));
 }
 
 TEST(BindingTest, ArgsAcceptEveryKindOfBinaryData) {
