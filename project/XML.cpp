@@ -99,30 +99,77 @@ struct ParserContextDeleter {
 };
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
+// What the parse callbacks learn, reached through the parser's private pointer.
+struct ParseState {
+  bool entitiesDeclared = false;
+  std::string firstError;
+};
+
+ParseState& StateOf(void* parserContext) {
+  return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(parserContext)->_private);
+}
+
 // Project, settings and version files have no entities of their own; a declared entity is
 // only a way to make a small file expand into gigabytes when its text is read, so the parse
 // stops at the first declaration.
 void RefuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  parser->_private = parser;  // marks the document as refused
-  xmlStopParser(parser);
+  StateOf(context).entitiesDeclared = true;
+  xmlStopParser(static_cast<xmlParserCtxt*>(context));
 }
 
-xmlDoc* ParseMemory(const std::string& bytes, const char* url) {
-  if (bytes.size() > INT_MAX) return nullptr;
+// Keeps the parser's account of its first error, with its line: the errors after it are
+// mostly consequences of the first.
+template <typename Error>
+void KeepFirstError(void* context, Error* error) {
+  ParseState& state = StateOf(context);
+  if (!state.firstError.empty() || error == nullptr || error->level < XML_ERR_ERROR) return;
+  std::string message = error->message != nullptr ? error->message : "the document is not well-formed XML";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  state.firstError = error->line > 0 ? "line " + std::to_string(error->line) + ": " + message : message;
+}
+
+constexpr char kEntitiesRefused[] = "the document declares entities, which are not accepted";
+
+// The parsed document, or null with the reason in failure.
+xmlDoc* ParseMemory(std::string_view bytes, const char* url, std::string& failure) {
+  failure.clear();
+  if (bytes.size() > INT_MAX) {
+    failure = "the document is larger than 2 GB";
+    return nullptr;
+  }
   const QuietLibrary quiet;
   const ParserContextPtr parser(xmlNewParserCtxt());
-  if (!parser || parser->sax == nullptr) return nullptr;
+  if (!parser || parser->sax == nullptr) {
+    failure = "out of memory";
+    return nullptr;
+  }
+  ParseState state;
+  parser->_private = &state;
   parser->sax->entityDecl = RefuseEntityDeclaration;
-  parser->_private = nullptr;
+  parser->sax->serror = KeepFirstError;
   DocPtr doc(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), url,
                                nullptr, kParseOptions));
-  if (parser->_private != nullptr || !parser->wellFormed) return nullptr;
+  if (state.entitiesDeclared) {
+    failure = kEntitiesRefused;
+    return nullptr;
+  }
+  if (!doc || !parser->wellFormed) {
+    failure = state.firstError.empty() ? "the document is not well-formed XML" : state.firstError;
+    return nullptr;
+  }
   // Declarations the callback did not see (an external subset is never loaded, but kept
   // out all the same): without entities no text can expand beyond the file's own bytes.
-  const xmlDtd* subset = doc ? doc->intSubset : nullptr;
-  if (subset != nullptr && (subset->entities != nullptr || subset->pentities != nullptr)) return nullptr;
+  const xmlDtd* subset = doc->intSubset;
+  if (subset != nullptr && (subset->entities != nullptr || subset->pentities != nullptr)) {
+    failure = kEntitiesRefused;
+    return nullptr;
+  }
   return doc.release();
+}
+
+xmlDoc* ParseMemory(std::string_view bytes, const char* url) {
+  std::string ignored;
+  return ParseMemory(bytes, url, ignored);
 }
 
 // Appends the element children of parent that the XPath step "name" selects: elements of that
@@ -200,7 +247,8 @@ KVXML::KVXML(KVXML&& other) noexcept
       xpathContext(std::move(other.xpathContext)),
       loaded(std::exchange(other.loaded, false)),
       lastErrorCode(std::exchange(other.lastErrorCode, 0)),
-      lastErrorMessage(std::move(other.lastErrorMessage)) {}
+      lastErrorMessage(std::move(other.lastErrorMessage)),
+      loadFailure(std::move(other.loadFailure)) {}
 
 KVXML& KVXML::operator=(KVXML&& other) noexcept {
   if (this != &other) {
@@ -210,6 +258,7 @@ KVXML& KVXML::operator=(KVXML&& other) noexcept {
     loaded = std::exchange(other.loaded, false);
     lastErrorCode = std::exchange(other.lastErrorCode, 0);
     lastErrorMessage = std::move(other.lastErrorMessage);
+    loadFailure = std::move(other.loadFailure);
   }
   return *this;
 }
@@ -253,22 +302,30 @@ xmlNode* KVXML::FirstNode(const XPathResult& result) {
 }
 
 bool KVXML::Load(const std::string& source) {
+  // The file is read here rather than by the library so that UTF-8 paths work everywhere.
+  if (kvplatform::CanRead(source)) {
+    std::string bytes;
+    if (ReadFileBytes(source, bytes)) return LoadBytes(bytes, source.c_str());
+    ResetError();
+    Unload();
+    loadFailure = "the file could not be read";
+    Fail(3, kLoadFailed);
+    return false;
+  }
+  return LoadBytes(source, nullptr);
+}
+
+bool KVXML::LoadBytes(std::string_view bytes, const char* url) {
   ResetError();
   Unload();
-  // The file is read here rather than by the library so that UTF-8 paths work everywhere.
-  DocPtr parsed;
-  std::string bytes;
-  if (kvplatform::CanRead(source)) {
-    if (ReadFileBytes(source, bytes)) parsed.reset(ParseMemory(bytes, source.c_str()));
-  } else {
-    parsed.reset(ParseMemory(source, nullptr));
-  }
+  DocPtr parsed(ParseMemory(bytes, url, loadFailure));
   if (!parsed) {
     Fail(3, kLoadFailed);
     return false;
   }
   xpathContext.reset(xmlXPathNewContext(parsed.get()));
   if (!xpathContext) {
+    loadFailure = "out of memory";
     Fail(3, kNoContext);
     return false;
   }
@@ -353,6 +410,22 @@ std::string KVXML::GetString(const std::string& xpath) {
     default:
       return {};
   }
+}
+
+std::string KVXML::StringValue(const std::string& xpath, std::int64_t occurrence) {
+  if (!BeginDocumentOperation()) return {};
+  const XPathResult result = Evaluate(xpath);
+  if (!result || occurrence < 1) return {};
+  xmlChar* value = nullptr;
+  if (result->type == XPATH_NODESET) {
+    const xmlNodeSet* set = result->nodesetval;
+    if (set == nullptr || set->nodeTab == nullptr || occurrence > set->nodeNr) return {};
+    value = xmlXPathCastNodeToString(set->nodeTab[occurrence - 1]);
+  } else if (occurrence == 1) {
+    value = xmlXPathCastToString(result.get());
+  }
+  const XmlText owned(value);
+  return ToString(owned.get());
 }
 
 std::string KVXML::GetTabAttribute(int index, const std::string& attributeName) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
@@ -40,6 +41,13 @@ public:
 
   // source is a path when a file of that name can be read, XML text otherwise.
   bool Load(const std::string& source);
+  // Parses the bytes as a document, never as a path. url names the document in the parser's
+  // messages and is the base of relative references; it may be null.
+  bool LoadBytes(std::string_view bytes, const char* url = nullptr);
+  // Why the last Load or LoadBytes failed, in the parser's words with the line ("line 3:
+  // Opening and ending tag mismatch: a line 1 and b"); empty after a success. The code and
+  // message stay those of the table above.
+  const std::string& LoadFailure() const { return loadFailure; }
   bool Save(const std::string& path);
 
   int Count(const std::string& xpath);
@@ -47,6 +55,10 @@ public:
   // cannot be evaluated (code 4).
   std::vector<KVXMLNode> Nodes(const std::string& xpath);
   std::string GetString(const std::string& xpath);
+  // The XPath string value of the occurrence-th node the expression selects (1-based), or of
+  // a string, number or boolean result for occurrence 1 ("2" for count() over two nodes);
+  // empty when there is no such occurrence. Code 4 when the expression cannot be evaluated.
+  std::string StringValue(const std::string& xpath, std::int64_t occurrence);
   // GetString of "//Project/Tabs/Name[index]/@attributeName", index 1-based.
   std::string GetTabAttribute(int index, const std::string& attributeName);
   bool SetString(const std::string& xpath, const std::string& value);
@@ -100,4 +112,5 @@ private:
   bool loaded = false;
   std::int32_t lastErrorCode = 0;
   std::string lastErrorMessage;
+  std::string loadFailure;
 };

@@ -1,9 +1,15 @@
 #include "runtime/win32/Win32Areas.h"
 
+#include "runtime/win32/DialogBindings.h"
+#include "runtime/win32/SystemBinding.h"
+#include "runtime/win32/XmlBinding.h"
+
 namespace kvrt {
 
-void InstallWin32Areas(JSContext*, JSValueConst) {
-  // One call per area, e.g. InstallDialogs(ctx, kv);
+void InstallWin32Areas(JSContext* ctx, JSValueConst kv) {
+  InstallDialogs(ctx, kv);
+  InstallSystem(ctx, kv);
+  InstallXml(ctx, kv);
 }
 
 }  // namespace kvrt
