@@ -9,7 +9,7 @@
 
 #include "app/frame/FrameWindow.h"
 #include "resources/ResourceIds.h"
-#include "tests/build/IconFixtures.h"
+#include "tests/packaging/IconFixtures.h"
 #include "tests/common/TempFolder.h"
 #include "tests/gui/Pump.h"
 

@@ -8,8 +8,8 @@
 #include "packaging/Version.h"
 #include "platform/Platform.h"
 #include "project/Project.h"
-#include "tests/build/ExternalReaders.h"
-#include "tests/build/IconFixtures.h"
+#include "tests/packaging/ExternalReaders.h"
+#include "tests/packaging/IconFixtures.h"
 #include "tests/project/ProjectFolder.h"
 
 using kvtest::ProjectFolder;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/build/ExternalReaders.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/ExternalReaders.h"
+#include "tests/packaging/PeFixture.h"
 #include "tests/common/TempFolder.h"
 
 using kvtest::PeFixture;

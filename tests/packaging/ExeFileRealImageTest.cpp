@@ -11,8 +11,8 @@
 
 #include "common/Text.h"
 #include "platform/Platform.h"
-#include "tests/build/ExternalReaders.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/ExternalReaders.h"
+#include "tests/packaging/PeFixture.h"
 #include "tests/common/TempFolder.h"
 
 #ifdef _WIN32

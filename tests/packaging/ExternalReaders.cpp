@@ -1,4 +1,4 @@
-#include "tests/build/ExternalReaders.h"
+#include "tests/packaging/ExternalReaders.h"
 
 #include <cstdio>
 #include <sstream>

@@ -10,7 +10,7 @@
 #include "packaging/IconFile.h"
 #include "platform/PngCodec.h"
 #include "project/FileUtil.h"
-#include "tests/build/IconFixtures.h"
+#include "tests/packaging/IconFixtures.h"
 #include "tests/common/TempFolder.h"
 
 using kvtest::Bytes;

@@ -10,7 +10,7 @@
 
 #include "packaging/IconImage.h"
 #include "common/ByteIO.h"
-#include "tests/build/IconFixtures.h"
+#include "tests/packaging/IconFixtures.h"
 #include "tests/common/TempFolder.h"
 
 using kvtest::BitmapImage;

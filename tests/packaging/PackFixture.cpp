@@ -1,10 +1,10 @@
-#include "tests/build/PackFixture.h"
+#include "tests/packaging/PackFixture.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
 
 #include "common/ByteIO.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PeFixture.h"
 
 namespace kvtest {
 

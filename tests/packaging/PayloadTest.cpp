@@ -19,7 +19,7 @@
 #include "packaging/Payload.h"
 #include "packaging/PayloadFormat.h"
 #include "common/Crc32.h"
-#include "tests/build/ExternalReaders.h"
+#include "tests/packaging/ExternalReaders.h"
 #include "tests/project/ProjectFolder.h"
 #include "tools/runtime-stub/PayloadReader.h"
 

@@ -1,4 +1,4 @@
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PeFixture.h"
 
 #include <algorithm>
 #include <stdexcept>

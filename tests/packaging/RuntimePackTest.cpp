@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/ByteIO.h"
-#include "tests/build/PackFixture.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PackFixture.h"
+#include "tests/packaging/PeFixture.h"
 #include "tests/common/TempFolder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "pe/ResourceImage.h"
 #include "pe/ResourceSection.h"
 #include "platform/ResourceUpdate.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PeFixture.h"
 #include "tests/common/TempFolder.h"
 
 using kvpe::ResourceImage;

@@ -8,7 +8,7 @@
 #ifndef _WIN32
 #include "pe/ResourceImage.h"
 #include "pe/ResourceSection.h"
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PeFixture.h"
 #endif
 #include "tests/common/TempFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../build/IconFixtures.h"
+#include "tests/packaging/IconFixtures.h"
 #include "../common/TempFolder.h"
 
 namespace {

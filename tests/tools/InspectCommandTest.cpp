@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/build/PeFixture.h"
+#include "tests/packaging/PeFixture.h"
 #include "tests/common/TempFolder.h"
 #include "tests/tools/PayloadFixture.h"
 
