@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace kvruntime {
+namespace kvrt {
 namespace {
 
 int Seek64(std::FILE* f, std::int64_t offset, int origin) {
@@ -253,4 +253,4 @@ std::int64_t FileStream::Tell() {
   return position;
 }
 
-}  // namespace kvruntime
+}  // namespace kvrt

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvruntime {
+namespace kvrt {
 
 // C's fopen modes in capitals: "R" reads, "W" creates or truncates, "A" appends; "+" adds the
 // other direction.
@@ -87,4 +87,4 @@ class FileStream {
   int systemError_ = 0;
 };
 
-}  // namespace kvruntime
+}  // namespace kvrt

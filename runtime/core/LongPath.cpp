@@ -1,6 +1,6 @@
 #include "runtime/core/LongPath.h"
 
-namespace kvruntime {
+namespace kvrt {
 namespace {
 
 kvtext::WideString Prefixed(const char* prefix, const kvtext::WideString& rest) {
@@ -26,4 +26,4 @@ kvtext::WideString ExtendedLengthPath(kvtext::WideStringView fullPath) {
   return driveLetter ? Prefixed("\\\\?\\", path) : path;
 }
 
-}  // namespace kvruntime
+}  // namespace kvrt

@@ -8,7 +8,7 @@
 
 #include "common/Text.h"
 
-namespace kvruntime {
+namespace kvrt {
 
 // Paths at least this long need the extended form (CreateDirectoryW stops 12 short of 260).
 constexpr std::size_t kLongPathThreshold = 248;
@@ -17,4 +17,4 @@ constexpr std::size_t kLongPathThreshold = 248;
 // device or extended form, or one that is not full, comes back as it is.
 kvtext::WideString ExtendedLengthPath(kvtext::WideStringView fullPath);
 
-}  // namespace kvruntime
+}  // namespace kvrt

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace kvruntime {
+namespace kvrt {
 namespace {
 
 // Splits UTF-8 into code points; a byte that starts no valid sequence stands for itself, so
@@ -58,4 +58,4 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
   return pi == p.size();
 }
 
-}  // namespace kvruntime
+}  // namespace kvrt

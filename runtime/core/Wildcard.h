@@ -5,11 +5,11 @@
 
 #include <string_view>
 
-namespace kvruntime {
+namespace kvrt {
 
 // '*' matches any run of characters, '?' exactly one; "*.*" matches every name, with or
 // without a dot, as it always has on Windows. Characters are UTF-8 code points compared
 // exactly; callers fold case first where names compare without it.
 bool WildcardMatches(std::string_view pattern, std::string_view name);
 
-}  // namespace kvruntime
+}  // namespace kvrt

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace kvruntime::winpath {
+namespace kvrt::winpath {
 namespace {
 
 constexpr char kPreferredSeparator = '\\';
@@ -222,4 +222,4 @@ std::string ReplaceFilename(std::string_view path, std::string_view filename) {
   return Append(RemoveFilename(path), filename);
 }
 
-}  // namespace kvruntime::winpath
+}  // namespace kvrt::winpath

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvruntime::winpath {
+namespace kvrt::winpath {
 
 std::string RootName(std::string_view path);
 std::string RootDirectory(std::string_view path);
@@ -26,4 +26,4 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension);
 // The new name is appended as operator/= appends: one with a root of its own replaces the path.
 std::string ReplaceFilename(std::string_view path, std::string_view filename);
 
-}  // namespace kvruntime::winpath
+}  // namespace kvrt::winpath

@@ -10,10 +10,10 @@
 
 namespace {
 
-using kvruntime::FileStream;
-using kvruntime::LineEnding;
-using kvruntime::OpenMode;
-using kvruntime::StreamFault;
+using kvrt::FileStream;
+using kvrt::LineEnding;
+using kvrt::OpenMode;
+using kvrt::StreamFault;
 
 class FileStreamTest : public testing::Test {
  protected:
@@ -33,7 +33,7 @@ class FileStreamTest : public testing::Test {
     return all.str();
   }
   bool Open(FileStream& stream, OpenMode mode) {
-    std::FILE* f = std::fopen(path_.c_str(), kvruntime::StdioMode(mode));
+    std::FILE* f = std::fopen(path_.c_str(), kvrt::StdioMode(mode));
     if (f) stream.Attach(f, mode);
     return f != nullptr;
   }
@@ -55,9 +55,9 @@ TEST(OpenModeText, CapitalsOrSmallWithAnOptionalPlus) {
       {"X", false, ""},     {"Rb", false, ""},
   };
   for (const Case& c : cases) {
-    const auto mode = kvruntime::ParseOpenMode(c.text);
+    const auto mode = kvrt::ParseOpenMode(c.text);
     ASSERT_EQ(mode.has_value(), c.valid) << c.text;
-    if (mode) { EXPECT_STREQ(kvruntime::StdioMode(*mode), c.stdio) << c.text; }
+    if (mode) { EXPECT_STREQ(kvrt::StdioMode(*mode), c.stdio) << c.text; }
   }
 }
 
@@ -97,16 +97,16 @@ TEST_F(FileStreamTest, WriteLineEndsLinesWithTheChosenEnding) {
   };
   const Case cases[] = {{0, "a\r\nb\r\n"}, {1, "a\nb\n"}, {2, "a\rb\r"}};
   for (const Case& c : cases) {
-    const auto ending = kvruntime::LineEndingFromNumber(c.eol);
+    const auto ending = kvrt::LineEndingFromNumber(c.eol);
     ASSERT_TRUE(ending.has_value());
     FileStream stream;
     ASSERT_TRUE(Open(stream, OpenMode::Write));
-    EXPECT_EQ(stream.WriteLine("a", *ending), 1 + static_cast<int>(kvruntime::LineEndingText(*ending).size()));
+    EXPECT_EQ(stream.WriteLine("a", *ending), 1 + static_cast<int>(kvrt::LineEndingText(*ending).size()));
     stream.WriteLine("b", *ending);
     ASSERT_TRUE(stream.Close());
     EXPECT_EQ(Get(), c.written);
   }
-  for (double bad : {-1.0, 3.0, 0.5}) EXPECT_FALSE(kvruntime::LineEndingFromNumber(bad)) << bad;
+  for (double bad : {-1.0, 3.0, 0.5}) EXPECT_FALSE(kvrt::LineEndingFromNumber(bad)) << bad;
 }
 
 TEST_F(FileStreamTest, ReadCountsCharactersNotBytes) {
@@ -142,7 +142,7 @@ TEST_F(FileStreamTest, ModesDecideWhatMayBeDoneAndWhereWritesGo) {
       {OpenMode::WriteUpdate, true, true, "xy"},     {OpenMode::AppendUpdate, true, true, "oldxy"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(kvruntime::StdioMode(c.mode));
+    SCOPED_TRACE(kvrt::StdioMode(c.mode));
     Put("old");
     FileStream stream;
     ASSERT_TRUE(Open(stream, c.mode));

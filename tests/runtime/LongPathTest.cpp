@@ -27,7 +27,7 @@ TEST(LongPath, FullPathsTakeTheExtendedForm) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(kvruntime::ExtendedLengthPath(W(c.full)), W(c.extended)) << c.full;
+    EXPECT_EQ(kvrt::ExtendedLengthPath(W(c.full)), W(c.extended)) << c.full;
   }
 }
 

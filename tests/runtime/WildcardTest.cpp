@@ -38,7 +38,7 @@ TEST(Wildcard, MatchesNamesAsFindFirstPromises) {
       {"\xC3", "\xC3\xA9", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(kvruntime::WildcardMatches(c.pattern, c.name), c.matches)
+    EXPECT_EQ(kvrt::WildcardMatches(c.pattern, c.name), c.matches)
         << c.pattern << " / " << c.name;
   }
 }
@@ -46,7 +46,7 @@ TEST(Wildcard, MatchesNamesAsFindFirstPromises) {
 TEST(Wildcard, ManyStarsStayFast) {
   // Exponential backtracking would not finish this.
   const std::string name(5000, 'a');
-  EXPECT_FALSE(kvruntime::WildcardMatches("*a*a*a*a*a*a*a*a*a*a*b", name));
+  EXPECT_FALSE(kvrt::WildcardMatches("*a*a*a*a*a*a*a*a*a*a*b", name));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace wp = kvruntime::winpath;
+namespace wp = kvrt::winpath;
 
 TEST(WindowsPath, QueriesSplitThePathAsWindowsDoes) {
   for (const kvtest::PathQueryCase& c : kvtest::kPathQueries) {
