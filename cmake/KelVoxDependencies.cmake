@@ -5,6 +5,22 @@ find_package(LibLZMA REQUIRED)
 if(WIN32)
   target_compile_definitions(LibLZMA::LibLZMA INTERFACE LZMA_API_STATIC)
 endif()
+# QuickJS, the runtime's engine: tools/bootstrap/quickjs.sh builds it for each target into a
+# prefix of its own, which the preset passes in.
+set(KV_QUICKJS_PREFIX "" CACHE PATH "QuickJS as built by tools/bootstrap/quickjs.sh for this target")
+if(NOT EXISTS ${KV_QUICKJS_PREFIX}/lib/libquickjs.a OR NOT EXISTS ${KV_QUICKJS_PREFIX}/include/quickjs/quickjs.h)
+  message(FATAL_ERROR "QuickJS is not built for this target (KV_QUICKJS_PREFIX='${KV_QUICKJS_PREFIX}'): "
+                      "run ./kelvox setup, or tools/bootstrap/quickjs.sh and pass its prefix")
+endif()
+add_library(QuickJS::QuickJS STATIC IMPORTED)
+set_target_properties(QuickJS::QuickJS PROPERTIES
+  IMPORTED_LOCATION ${KV_QUICKJS_PREFIX}/lib/libquickjs.a
+  INTERFACE_INCLUDE_DIRECTORIES ${KV_QUICKJS_PREFIX}/include)
+if(NOT WIN32)
+  find_package(Threads REQUIRED)
+  target_link_libraries(QuickJS::QuickJS INTERFACE m Threads::Threads)
+endif()
+
 if(KV_RUNTIME_ONLY)
   return()
 endif()

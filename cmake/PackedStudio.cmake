@@ -2,8 +2,8 @@
 # executable is linked. Include it from app/CMakeLists.txt after the KelVoxStudio target
 # (win64 only).
 #
-# The pack holds the default project icon (resources/images.cmake), the x64 runtime stub
-# built here, the x86 runtime stub of the win32 build (KV_WIN32_STUB) and the macOS stub
+# The pack holds the default project icon (resources/images.cmake), the x64 runtime built
+# here (runtime/), the x86 runtime of the win32 build (KV_WIN32_STUB) and the macOS stub
 # written by the host tool macho-stub; kvpack, also a host tool, attaches it. Host tools come
 # from KV_HOST_TOOLS, the native build's tools folder.
 
@@ -12,13 +12,12 @@ include_guard(DIRECTORY)
 if(NOT KV_HOST_TOOLS)
   message(FATAL_ERROR "PackedStudio.cmake needs KV_HOST_TOOLS (the native build's tools folder)")
 endif()
-set(KV_WIN32_STUB ${PROJECT_SOURCE_DIR}/out/win32/tools/runtime-stub/KelVoxRuntime.exe
-    CACHE FILEPATH "The x86 runtime stub from the win32 build")
+set(KV_WIN32_STUB ${PROJECT_SOURCE_DIR}/out/win32/runtime/KelVoxRuntime.exe
+    CACHE FILEPATH "The x86 runtime from the win32 build")
 if(NOT EXISTS ${KV_WIN32_STUB})
   message(STATUS "${KV_WIN32_STUB} is not built yet: build the win32 preset before this one")
 endif()
 
-add_subdirectory(${PROJECT_SOURCE_DIR}/tools/runtime-stub ${CMAKE_BINARY_DIR}/tools/runtime-stub)
 # kvpack for Windows, for packing on a Windows build host; this build packs with the host's.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/pack ${CMAKE_BINARY_DIR}/tools/pack.build)
 # kvstamp for Windows: the same stamps as the native kvstamp, through the Windows API, for
@@ -26,9 +25,10 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/tools/pack ${CMAKE_BINARY_DIR}/tools/pack
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/stamp ${CMAKE_BINARY_DIR}/tools/stamp.build)
 # kvcli for Windows: headless builds on Windows machines, and the build benchmark under Wine.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/cli ${CMAKE_BINARY_DIR}/tools/cli.build)
-set(_kv_stub64 ${CMAKE_BINARY_DIR}/tools/runtime-stub/KelVoxRuntime.exe)
+set(_kv_stub64 ${CMAKE_BINARY_DIR}/runtime/KelVoxRuntime.exe)
 
-set(_kv_macos_stub ${CMAKE_BINARY_DIR}/tools/runtime-stub/KelVoxRuntime-macos)
+# The macOS bundle keeps a stand-in runtime: there is no macOS SDK to build the real one here.
+set(_kv_macos_stub ${CMAKE_BINARY_DIR}/runtime/KelVoxRuntime-macos)
 add_custom_command(
   OUTPUT ${_kv_macos_stub}
   COMMAND ${KV_HOST_TOOLS}/macho-stub ${_kv_macos_stub}

@@ -33,7 +33,7 @@
 #include "platform/Platform.h"
 #include "project/Project.h"
 #include "project/XML.h"
-#include "tools/runtime-stub/PayloadReader.h"
+#include "packaging/PayloadReader.h"
 
 namespace {
 
@@ -143,18 +143,18 @@ std::string ProjectXml(std::int32_t target, const std::vector<PlannedFile>& file
 }
 
 struct Expected {
-  kvstub::PayloadTable table;
+  kvpayload::PayloadTable table;
   std::string name;
   std::string path;
 };
 
 std::vector<Expected> ExpectedEntries(const KVProject& project) {
   const struct {
-    kvstub::PayloadTable table;
+    kvpayload::PayloadTable table;
     ProjectItemType type;
-  } kinds[] = {{kvstub::PayloadTable::Source, ProjectItemType::SourceFile},
-               {kvstub::PayloadTable::Window, ProjectItemType::DialogWindow},
-               {kvstub::PayloadTable::Library, ProjectItemType::ExternalLibrary}};
+  } kinds[] = {{kvpayload::PayloadTable::Source, ProjectItemType::SourceFile},
+               {kvpayload::PayloadTable::Window, ProjectItemType::DialogWindow},
+               {kvpayload::PayloadTable::Library, ProjectItemType::ExternalLibrary}};
   std::vector<Expected> expected;
   for (const auto& kind : kinds) {
     for (const auto& item : project.Items()) {
@@ -170,34 +170,34 @@ std::uint64_t CheckPayload(const std::string& payload, std::int32_t target, cons
   std::string header;
   kvpayload::AppendHeader(header);
   Check(payload.compare(0, header.size(), header) == 0);
-  std::vector<kvstub::PayloadEntry> entries;
+  std::vector<kvpayload::PayloadEntry> entries;
   std::string error;
-  Check(kvstub::ReadPayloadTables(payload, entries, error));
+  Check(kvpayload::ReadPayloadTables(payload, entries, error));
   Check(entries.size() == expected.size());
 
   std::uint64_t next = kvpayload::kHeaderSize + 3 * kvpayload::kCountSize;
   for (const auto& entry : entries) next += kvpayload::kEntryHeaderSize + entry.name.size();
   std::uint64_t needed = payload.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const kvstub::PayloadEntry& entry = entries[i];
+    const kvpayload::PayloadEntry& entry = entries[i];
     Check(entry.table == expected[i].table && entry.name == expected[i].name);
     Check(entry.dataOffset == next);
     bool exists = false;
     const std::string file = ReadFile(expected[i].path, exists);
     std::uint32_t crc = 0;
-    Check(kvstub::EntryChecksum(payload, entry, crc, error));
+    Check(kvpayload::EntryChecksum(payload, entry, crc, error));
     switch (entry.table) {
-      case kvstub::PayloadTable::Source:
+      case kvpayload::PayloadTable::Source:
         Check(entry.dataSize == file.size() && (entry.packedSize != 0) == exists);
         Check(crc == kvbytes::Crc32::Of(file));
         next += entry.packedSize;
         break;
-      case kvstub::PayloadTable::Window:
+      case kvpayload::PayloadTable::Window:
         Check(entry.packedSize == 0 && payload.compare(entry.dataOffset, entry.dataSize, file) == 0);
         Check(entry.dataSize == file.size());
         next += entry.dataSize;
         break;
-      case kvstub::PayloadTable::Library: {
+      case kvpayload::PayloadTable::Library: {
         const std::string compiled = exists ? Compiled(target, expected[i].path) : std::string();
         Check(entry.packedSize == 0 && entry.dataSize == compiled.size());
         Check(payload.compare(entry.dataOffset, entry.dataSize, compiled) == 0);

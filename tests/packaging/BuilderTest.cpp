@@ -27,7 +27,7 @@
 #include "tests/packaging/PeFixture.h"
 #include "tests/project/ProjectFolder.h"
 #include "tests/project/SmallDisk.h"
-#include "tools/runtime-stub/StubReport.h"
+#include "runtime/core/PayloadReport.h"
 
 namespace {
 
@@ -106,11 +106,11 @@ protected:
     std::string payload = target == 2 ? TempFolder::Read(project / "Demo.app" + kvtest::kSep + "Contents" + kvtest::kSep +
                                                          "MacOS" + kvtest::kSep + "Demo.bin")
                                       : std::string();
-    kvstub::StubReport report;
+    kvrt::PayloadReport report;
     if (target == 2) {
-      kvstub::AddPayloadLines(report, payload);
+      kvrt::AddPayloadLines(report, payload);
     } else {
-      report = kvstub::ReportPayload(TempFolder::Read(exe));
+      report = kvrt::ReportPayload(TempFolder::Read(exe));
     }
     for (const std::string& line : report.lines) {
       if (line.rfind("library ", 0) == 0) return line;
@@ -147,7 +147,7 @@ TEST_F(BuilderTest, WindowsBuildStampsResourcesAndAttachesThePayload) {
   const std::string image = TempFolder::Read(exe);
 
   // The payload the runtime reads: main.js and the window.
-  const kvstub::StubReport report = kvstub::ReportPayload(image);
+  const kvrt::PayloadReport report = kvrt::ReportPayload(image);
   ASSERT_TRUE(report.errors.empty()) << report.errors.front();
   ASSERT_EQ(report.lines.size(), 2u);
   EXPECT_EQ(report.lines[0].rfind("source main.js 20 ", 0), 0u) << report.lines[0];
@@ -464,7 +464,7 @@ TEST_F(BuilderTest, AMissingIconOrBitmapFailsItsStepButTheBuildGoesOn) {
   EXPECT_EQ(log.OutcomeOf(BuildStep::Icon), StepOutcome::Failed);
   EXPECT_EQ(log.OutcomeOf(BuildStep::Bitmaps), StepOutcome::Failed);
   EXPECT_EQ(log.OutcomeOf(BuildStep::Snapshot), StepOutcome::Done);
-  EXPECT_EQ(kvstub::ReportPayload(TempFolder::Read(exe)).lines.size(), 2u);
+  EXPECT_EQ(kvrt::ReportPayload(TempFolder::Read(exe)).lines.size(), 2u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "common/Crc32.h"
 #include "tests/packaging/ExternalReaders.h"
 #include "tests/project/ProjectFolder.h"
-#include "tools/runtime-stub/PayloadReader.h"
+#include "packaging/PayloadReader.h"
 
 namespace {
 
@@ -63,18 +63,18 @@ std::unique_ptr<KVProject> LoadProject(const ProjectFolder& folder, const Projec
   return project;
 }
 
-std::vector<kvstub::PayloadEntry> ReadTables(const std::string& payload) {
-  std::vector<kvstub::PayloadEntry> entries;
+std::vector<kvpayload::PayloadEntry> ReadTables(const std::string& payload) {
+  std::vector<kvpayload::PayloadEntry> entries;
   std::string error;
-  EXPECT_TRUE(kvstub::ReadPayloadTables(payload, entries, error)) << error;
+  EXPECT_TRUE(kvpayload::ReadPayloadTables(payload, entries, error)) << error;
   return entries;
 }
 
-std::uint32_t StoredSize(const kvstub::PayloadEntry& entry) {
+std::uint32_t StoredSize(const kvpayload::PayloadEntry& entry) {
   return entry.table == Table::Source ? entry.packedSize : entry.dataSize;
 }
 
-std::string Block(const std::string& payload, const kvstub::PayloadEntry& entry) {
+std::string Block(const std::string& payload, const kvpayload::PayloadEntry& entry) {
   return payload.substr(entry.dataOffset, StoredSize(entry));
 }
 
@@ -85,7 +85,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 // Data blocks follow the tables without gaps, in entry order, up to the end of the payload.
-void ExpectContiguous(const std::string& payload, const std::vector<kvstub::PayloadEntry>& entries) {
+void ExpectContiguous(const std::string& payload, const std::vector<kvpayload::PayloadEntry>& entries) {
   std::uint64_t tables = kvpayload::kHeaderSize + 3 * kvpayload::kCountSize;
   for (const auto& entry : entries) tables += kvpayload::kEntryHeaderSize + entry.name.size();
   std::uint64_t next = tables;
@@ -98,11 +98,11 @@ void ExpectContiguous(const std::string& payload, const std::vector<kvstub::Payl
 
 // Every entry passes the runtime's own checks: data inside the payload, streams intact and of
 // their recorded size.
-void ExpectRuntimeAccepts(const std::string& payload, const std::vector<kvstub::PayloadEntry>& entries) {
+void ExpectRuntimeAccepts(const std::string& payload, const std::vector<kvpayload::PayloadEntry>& entries) {
   for (const auto& entry : entries) {
     std::uint32_t crc = 0;
     std::string error;
-    EXPECT_TRUE(kvstub::EntryChecksum(payload, entry, crc, error)) << error;
+    EXPECT_TRUE(kvpayload::EntryChecksum(payload, entry, crc, error)) << error;
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(PayloadTest, EveryEntryDecodesToItsFile) {
   const std::string payload = ProjectFolder::Read(path);
   EXPECT_EQ(payload.substr(0, 8), Bytes({'K', 'V', 'P', 'L', 1, 0, 0, 0}));
 
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(payload);
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(payload);
   const struct {
     Table table;
     const char* name;
@@ -202,7 +202,7 @@ TEST_F(PayloadTest, LibrariesAreCompiledForTheProjectsTarget) {
   const std::string path = Write(files);
   ASSERT_FALSE(path.empty());
   const std::string payload = ProjectFolder::Read(path);
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(payload);
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(payload);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(Block(payload, entries[0]), Bytes({1, 0, 0, 0, 0, 4, 17, 0, 0, 0}) + "GetWindowLongPtrW" + Bytes({2, 14, 4}));
 }
@@ -215,7 +215,7 @@ TEST_F(PayloadTest, EmptyFilesGiveAnEmptyStreamAndAZeroCount) {
   const std::string path = Write(files);
   ASSERT_FALSE(path.empty());
   const std::string payload = ProjectFolder::Read(path);
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(payload);
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(payload);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].dataSize, 0u);
   EXPECT_GT(entries[0].packedSize, 0u);
@@ -247,7 +247,7 @@ TEST_F(PayloadTest, MissingFilesGiveEntriesWithoutData) {
   const std::string path = kvbuild::WritePayload(*project, Exe());
   ASSERT_FALSE(path.empty());
   const std::string payload = ProjectFolder::Read(path);
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(payload);
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(payload);
   ASSERT_EQ(entries.size(), 6u);
   for (std::size_t i : {0, 2, 4}) {
     EXPECT_EQ(entries[i].dataSize, 0u) << entries[i].name;
@@ -277,7 +277,7 @@ TEST_F(PayloadTest, FilesAroundTheBufferSizeStreamWhole) {
   const std::string path = Write(files);
   ASSERT_FALSE(path.empty());
   const std::string payload = ProjectFolder::Read(path);
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(payload);
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(payload);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_GT(entries[2].packedSize, kBuffer);
   ExpectContiguous(payload, entries);
@@ -285,7 +285,7 @@ TEST_F(PayloadTest, FilesAroundTheBufferSizeStreamWhole) {
     const std::string& file = i < 3 ? files.sources[i].contents : files.windows[i - 3].contents;
     std::uint32_t crc = 0;
     std::string error;
-    ASSERT_TRUE(kvstub::EntryChecksum(payload, entries[i], crc, error)) << error;
+    ASSERT_TRUE(kvpayload::EntryChecksum(payload, entries[i], crc, error)) << error;
     EXPECT_EQ(entries[i].dataSize, file.size()) << entries[i].name;
     EXPECT_EQ(crc, kvbytes::Crc32::Of(file)) << entries[i].name;
   }
@@ -303,7 +303,7 @@ TEST_F(PayloadTest, APayloadOverItsCeilingIsRefused) {
   const std::string fits = kvbuild::WritePayload(*project, Exe());
   ASSERT_FALSE(fits.empty());
   const std::uint64_t size = ProjectFolder::Read(fits).size();
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(ProjectFolder::Read(fits));
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(ProjectFolder::Read(fits));
   ASSERT_EQ(entries.size(), 3u);
 
   const struct {
@@ -387,7 +387,7 @@ TEST_F(PayloadTest, AFailedWriteIsNotReportedAsSuccess) {
   ASSERT_TRUE(project);
   const std::string full = kvbuild::WritePayload(*project, Exe());
   ASSERT_FALSE(full.empty());
-  const std::vector<kvstub::PayloadEntry> entries = ReadTables(ProjectFolder::Read(full));
+  const std::vector<kvpayload::PayloadEntry> entries = ReadTables(ProjectFolder::Read(full));
   ASSERT_EQ(entries.size(), 3u);
   ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(full)));
 

@@ -81,16 +81,16 @@ std::string Executable(const std::string& payload, const std::string& tree = {},
 }
 
 kvtest::FixturePayload SmallPayload() {
-  return kvtest::BuildPayload({{kvstub::PayloadTable::Source, "main.js", std::string(4000, 'a') + "print(1);"},
-                               {kvstub::PayloadTable::Window, "main.win", "<Window/>"}});
+  return kvtest::BuildPayload({{kvpayload::PayloadTable::Source, "main.js", std::string(4000, 'a') + "print(1);"},
+                               {kvpayload::PayloadTable::Window, "main.win", "<Window/>"}});
 }
 
 // A payload of many sources sharing one stream that decompresses to a mebibyte each.
 std::string SharedStreamPayload(int count) {
-  std::vector<kvtest::FixtureEntry> entries{{kvstub::PayloadTable::Source, "big.js", std::string(1 << 20, '\0')}};
-  for (int i = 1; i < count; ++i) entries.push_back({kvstub::PayloadTable::Source, "s" + std::to_string(i), ""});
+  std::vector<kvtest::FixtureEntry> entries{{kvpayload::PayloadTable::Source, "big.js", std::string(1 << 20, '\0')}};
+  for (int i = 1; i < count; ++i) entries.push_back({kvpayload::PayloadTable::Source, "s" + std::to_string(i), ""});
   kvtest::FixturePayload payload = kvtest::BuildPayload(entries);
-  const kvstub::PayloadEntry& first = payload.entries[0];
+  const kvpayload::PayloadEntry& first = payload.entries[0];
   for (std::size_t i = 1; i < payload.records.size(); ++i) {
     kvtest::SetLeU32(payload.bytes, payload.records[i], first.dataOffset);
     kvtest::SetLeU32(payload.bytes, payload.records[i] + 4, first.dataSize);

@@ -25,11 +25,11 @@ FixturePayload BuildPayload(const std::vector<FixtureEntry>& entries) {
   FixturePayload payload;
   std::vector<std::string> blocks;
   for (const FixtureEntry& entry : entries) {
-    kvstub::PayloadEntry record;
+    kvpayload::PayloadEntry record;
     record.table = entry.table;
     record.name = entry.name;
     record.dataSize = static_cast<std::uint32_t>(entry.data.size());
-    if (entry.table == kvstub::PayloadTable::Source) {
+    if (entry.table == kvpayload::PayloadTable::Source) {
       blocks.push_back(CompressForPayload(entry.data));
       record.packedSize = static_cast<std::uint32_t>(blocks.back().size());
     } else {
@@ -48,13 +48,13 @@ FixturePayload BuildPayload(const std::vector<FixtureEntry>& entries) {
 
   std::string& out = payload.bytes;
   kvpayload::AppendHeader(out);
-  for (kvstub::PayloadTable table :
-       {kvstub::PayloadTable::Source, kvstub::PayloadTable::Window, kvstub::PayloadTable::Library}) {
+  for (kvpayload::PayloadTable table :
+       {kvpayload::PayloadTable::Source, kvpayload::PayloadTable::Window, kvpayload::PayloadTable::Library}) {
     std::uint32_t count = 0;
-    for (const kvstub::PayloadEntry& entry : payload.entries) count += entry.table == table;
+    for (const kvpayload::PayloadEntry& entry : payload.entries) count += entry.table == table;
     kvbytes::PutU32(out, count);
     for (std::size_t i = 0; i < payload.entries.size(); ++i) {
-      const kvstub::PayloadEntry& entry = payload.entries[i];
+      const kvpayload::PayloadEntry& entry = payload.entries[i];
       if (entry.table != table) continue;
       payload.records.push_back(out.size());
       kvbytes::PutU32(out, entry.dataOffset);

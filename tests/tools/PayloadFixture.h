@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/runtime-stub/PayloadReader.h"
+#include "packaging/PayloadReader.h"
 
 namespace kvtest {
 
 struct FixtureEntry {
-  kvstub::PayloadTable table;
+  kvpayload::PayloadTable table;
   std::string name;
   std::string data;  // as the project file holds it
 };
@@ -21,7 +21,7 @@ struct FixturePayload {
   // Where each entry's table record starts (its dataOffset field), in entry order; the
   // dataSize, packedSize and nameLength fields follow at +4, +8 and +12.
   std::vector<std::size_t> records;
-  std::vector<kvstub::PayloadEntry> entries;
+  std::vector<kvpayload::PayloadEntry> entries;
 };
 
 // Entries must come grouped by table: sources, windows, libraries.

@@ -25,11 +25,11 @@ bool ParseEntry(const std::string& argument, kvtest::FixtureEntry& entry) {
   if (colon == std::string::npos || equals == std::string::npos) return false;
   const std::string table = argument.substr(0, colon);
   if (table == "source") {
-    entry.table = kvstub::PayloadTable::Source;
+    entry.table = kvpayload::PayloadTable::Source;
   } else if (table == "window") {
-    entry.table = kvstub::PayloadTable::Window;
+    entry.table = kvpayload::PayloadTable::Window;
   } else if (table == "library") {
-    entry.table = kvstub::PayloadTable::Library;
+    entry.table = kvpayload::PayloadTable::Library;
   } else {
     return false;
   }
@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
   }
 
   kvtest::FixturePayload payload = kvtest::BuildPayload(entries);
-  for (const kvstub::PayloadEntry& entry : payload.entries) {
+  for (const kvpayload::PayloadEntry& entry : payload.entries) {
     if (entry.name == damaged) {
       const std::uint32_t stored = entry.packedSize ? entry.packedSize : entry.dataSize;
       payload.bytes[entry.dataOffset + stored / 2] ^= 0x10;
     }
-    std::printf("%s %s %u %u\n", kvstub::TableName(entry.table), entry.name.c_str(), entry.dataSize,
+    std::printf("%s %s %u %u\n", kvpayload::TableName(entry.table), entry.name.c_str(), entry.dataSize,
                 entry.packedSize);
   }
 

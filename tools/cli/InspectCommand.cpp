@@ -11,8 +11,8 @@
 #include "platform/VersionInfo.h"
 #include "project/FileUtil.h"
 #include "tools/cli/ResourceListing.h"
-#include "tools/runtime-stub/PayloadReader.h"
-#include "tools/runtime-stub/PeSections.h"
+#include "packaging/PayloadReader.h"
+#include "packaging/PeSections.h"
 
 namespace kvcli {
 
@@ -33,14 +33,14 @@ std::string SectionName(const KVExeFile::SectionHeader& section) {
 // Nothing is decompressed when the sizes it declares cannot come from a file of fileSize
 // bytes; each stream stops at its declared size.
 bool PrintPayload(std::string_view payload, std::uint64_t fileSize) {
-  std::vector<kvstub::PayloadEntry> entries;
+  std::vector<kvpayload::PayloadEntry> entries;
   std::string error;
-  if (!kvstub::ReadPayloadTables(payload, entries, error)) {
+  if (!kvpayload::ReadPayloadTables(payload, entries, error)) {
     std::printf("  damaged: %s\n", Printable(error).c_str());
     return false;
   }
   std::uint64_t declared = 0;
-  for (const kvstub::PayloadEntry& entry : entries) declared += entry.dataSize;
+  for (const kvpayload::PayloadEntry& entry : entries) declared += entry.dataSize;
   if (declared > kLargestExpansion * fileSize) {
     std::printf("  damaged: its entries declare %" PRIu64 " bytes, more than %" PRIu64
                 " times the file's %" PRIu64 " bytes\n",
@@ -48,10 +48,10 @@ bool PrintPayload(std::string_view payload, std::uint64_t fileSize) {
     return false;
   }
   std::vector<std::string> errors;
-  for (const kvstub::PayloadEntry& entry : entries) {
+  for (const kvpayload::PayloadEntry& entry : entries) {
     std::uint32_t crc = 0;
-    if (kvstub::EntryChecksum(payload, entry, crc, error)) {
-      std::printf("  %s\n", Printable(kvstub::ReportLine(entry, crc)).c_str());
+    if (kvpayload::EntryChecksum(payload, entry, crc, error)) {
+      std::printf("  %s\n", Printable(kvpayload::ReportLine(entry, crc)).c_str());
     } else {
       errors.push_back(error);
     }
@@ -99,16 +99,16 @@ int InspectExecutable(const std::string& path) {
   }
   bool payloadWhole = true;
   std::string_view payload;
-  switch (kvstub::FindSection(bytes, "snapshot", payload)) {
-    case kvstub::SectionLookup::Found:
+  switch (kvpayload::FindSection(bytes, "snapshot", payload)) {
+    case kvpayload::SectionLookup::Found:
       std::printf("payload: snapshot section, %zu bytes\n", payload.size());
       payloadWhole = PrintPayload(payload, bytes.size());
       break;
-    case kvstub::SectionLookup::NotFound:
+    case kvpayload::SectionLookup::NotFound:
       std::printf("payload: none\n");
       break;
-    case kvstub::SectionLookup::NotAnImage:
-    case kvstub::SectionLookup::OutsideFile:
+    case kvpayload::SectionLookup::NotAnImage:
+    case kvpayload::SectionLookup::OutsideFile:
       std::printf("payload: damaged\n");
       return Damaged(path, "its snapshot section lies outside the file");
   }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvstub {
+namespace kvrt {
 
 enum ExitCode : int {
   kExitOk = 0,
@@ -23,7 +23,7 @@ enum ExitCode : int {
   kExitNoSnapshot = 2,
 };
 
-struct StubReport {
+struct PayloadReport {
   std::vector<std::string> lines;
   std::vector<std::string> errors;  // one message per fault, for standard error
   int exitCode = kExitOk;
@@ -32,18 +32,18 @@ struct StubReport {
 // Checks every entry of the "snapshot" section of the executable file image. Entries that
 // check out give report lines, the others errors; all entries are looked at, so that one
 // report names every damaged one.
-StubReport ReportPayload(std::string_view image);
+PayloadReport ReportPayload(std::string_view image);
 
 // The lines of a payload held in memory (the macOS runtime's is a file beside it), or its
 // errors.
-void AddPayloadLines(StubReport& report, std::string_view payload);
+void AddPayloadLines(PayloadReport& report, std::string_view payload);
 
 // Adds the lines about the stub's own resources. iconGroup is the raw RT_GROUP_ICON data,
 // null when the resource is missing.
-void AddResourceLines(StubReport& report, const std::string& fileVersion, const std::string& productName,
+void AddResourceLines(PayloadReport& report, const std::string& fileVersion, const std::string& productName,
                       const std::string_view* iconGroup);
 
 // The report as one text with the given line break, errors first.
-std::string ReportText(const StubReport& report, std::string_view lineBreak);
+std::string ReportText(const PayloadReport& report, std::string_view lineBreak);
 
-}  // namespace kvstub
+}  // namespace kvrt

@@ -1,9 +1,9 @@
-#include "tools/runtime-stub/PeSections.h"
+#include "packaging/PeSections.h"
 
 #include "common/ByteIO.h"
 #include "pe/PeHeaders.h"
 
-namespace kvstub {
+namespace kvpayload {
 
 SectionLookup FindSection(std::string_view image, std::string_view name, std::string_view& data) {
   kvpe::PeHeaders headers;
@@ -20,4 +20,4 @@ SectionLookup FindSection(std::string_view image, std::string_view name, std::st
   return SectionLookup::Found;
 }
 
-}  // namespace kvstub
+}  // namespace kvpayload

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvstub {
+namespace kvrt {
 
 // The full path of this executable; empty when it cannot be had.
 std::wstring OwnPath();
@@ -20,4 +20,4 @@ std::string VersionString(const std::wstring& path, const wchar_t* name);
 // The raw RT_GROUP_ICON resource of this module with the given id; false when missing.
 bool OwnIconGroup(int id, std::string_view& data);
 
-}  // namespace kvstub
+}  // namespace kvrt

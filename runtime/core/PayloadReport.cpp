@@ -1,12 +1,14 @@
-#include "tools/runtime-stub/StubReport.h"
+#include "runtime/core/PayloadReport.h"
 
 #include <cstdint>
 
 #include "common/ByteIO.h"
-#include "tools/runtime-stub/PayloadReader.h"
-#include "tools/runtime-stub/PeSections.h"
+#include "packaging/PayloadReader.h"
+#include "packaging/PeSections.h"
 
-namespace kvstub {
+namespace kvrt {
+
+using kvpayload::PayloadEntry;
 
 namespace {
 
@@ -24,25 +26,25 @@ std::string IconCount(std::string_view group) {
   return std::to_string(count);
 }
 
-void Fail(StubReport& report, int code, std::string message) {
+void Fail(PayloadReport& report, int code, std::string message) {
   report.errors.push_back(std::move(message));
   if (report.exitCode == kExitOk) report.exitCode = code;
 }
 
 }  // namespace
 
-StubReport ReportPayload(std::string_view image) {
-  StubReport report;
+PayloadReport ReportPayload(std::string_view image) {
+  PayloadReport report;
   std::string_view payload;
-  switch (FindSection(image, "snapshot", payload)) {
-    case SectionLookup::Found: break;
-    case SectionLookup::NotFound:
+  switch (kvpayload::FindSection(image, "snapshot", payload)) {
+    case kvpayload::SectionLookup::Found: break;
+    case kvpayload::SectionLookup::NotFound:
       Fail(report, kExitNoSnapshot, "this executable has no snapshot section: it carries no project");
       return report;
-    case SectionLookup::NotAnImage:
+    case kvpayload::SectionLookup::NotAnImage:
       Fail(report, kExitDamaged, "this executable's PE headers cannot be read");
       return report;
-    case SectionLookup::OutsideFile:
+    case kvpayload::SectionLookup::OutsideFile:
       Fail(report, kExitDamaged, "the snapshot section runs past the end of the file");
       return report;
   }
@@ -51,35 +53,35 @@ StubReport ReportPayload(std::string_view image) {
   return report;
 }
 
-void AddPayloadLines(StubReport& report, std::string_view payload) {
+void AddPayloadLines(PayloadReport& report, std::string_view payload) {
   std::vector<PayloadEntry> entries;
   std::string error;
-  if (!ReadPayloadTables(payload, entries, error)) {
+  if (!kvpayload::ReadPayloadTables(payload, entries, error)) {
     Fail(report, kExitDamaged, error);
     return;
   }
   for (const PayloadEntry& entry : entries) {
     std::uint32_t crc = 0;
-    if (EntryChecksum(payload, entry, crc, error)) {
-      report.lines.push_back(ReportLine(entry, crc));
+    if (kvpayload::EntryChecksum(payload, entry, crc, error)) {
+      report.lines.push_back(kvpayload::ReportLine(entry, crc));
     } else {
       Fail(report, kExitDamaged, error);
     }
   }
 }
 
-void AddResourceLines(StubReport& report, const std::string& fileVersion, const std::string& productName,
+void AddResourceLines(PayloadReport& report, const std::string& fileVersion, const std::string& productName,
                       const std::string_view* iconGroup) {
   report.lines.push_back("version " + fileVersion);
   report.lines.push_back("product " + productName);
   report.lines.push_back("icons " + (iconGroup ? IconCount(*iconGroup) : std::string("0")));
 }
 
-std::string ReportText(const StubReport& report, std::string_view lineBreak) {
+std::string ReportText(const PayloadReport& report, std::string_view lineBreak) {
   std::string text;
   for (const std::string& error : report.errors) text.append(error).append(lineBreak);
   for (const std::string& line : report.lines) text.append(line).append(lineBreak);
   return text;
 }
 
-}  // namespace kvstub
+}  // namespace kvrt

@@ -1,4 +1,4 @@
-#include "tools/runtime-stub/OwnImage.h"
+#include "runtime/win32/OwnImage.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include "common/Text.h"
 
-namespace kvstub {
+namespace kvrt {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool OwnIconGroup(int id, std::string_view& data) {
   return true;
 }
 
-}  // namespace kvstub
+}  // namespace kvrt

@@ -1,4 +1,4 @@
-#include "tools/runtime-stub/PayloadReader.h"
+#include "packaging/PayloadReader.h"
 
 #include <lzma.h>
 
@@ -10,7 +10,7 @@
 #include "common/LzmaStream.h"
 #include "common/Crc32.h"
 
-namespace kvstub {
+namespace kvpayload {
 
 namespace {
 
@@ -61,7 +61,10 @@ const char* LzmaFailure(lzma_ret result) {
   }
 }
 
-bool StreamChecksum(std::string_view packed, const PayloadEntry& entry, std::uint32_t& crc, std::string& error) {
+// Decodes the entry's stream, handing each piece to sink; checks that it makes exactly
+// dataSize bytes and stops as soon as it makes more.
+template <class Sink>
+bool DecodeStream(std::string_view packed, const PayloadEntry& entry, Sink&& sink, std::string& error) {
   KVLzmaStream decoder;
   lzma_stream& s = *decoder.Get();
   if (lzma_stream_decoder(&s, kDecoderMemoryLimit, 0) != LZMA_OK) {
@@ -71,7 +74,6 @@ bool StreamChecksum(std::string_view packed, const PayloadEntry& entry, std::uin
   s.next_in = reinterpret_cast<const std::uint8_t*>(packed.data());
   s.avail_in = packed.size();
 
-  kvbytes::Crc32 sum;
   std::uint64_t produced = 0;
   std::uint8_t out[kChunk];
   for (;;) {
@@ -79,12 +81,12 @@ bool StreamChecksum(std::string_view packed, const PayloadEntry& entry, std::uin
     s.avail_out = sizeof out;
     const lzma_ret result = lzma_code(&s, LZMA_FINISH);
     const std::size_t got = sizeof out - s.avail_out;
-    sum.Add(std::string_view(reinterpret_cast<const char*>(out), got));
     produced += got;
     if (produced > entry.dataSize) {
       error = Describe(entry) + ": decompresses to more than its " + std::to_string(entry.dataSize) + " bytes";
       return false;
     }
+    sink(std::string_view(reinterpret_cast<const char*>(out), got));
     if (result == LZMA_STREAM_END) break;
     if (result != LZMA_OK) {
       error = Describe(entry) + ": " + LzmaFailure(result);
@@ -100,7 +102,23 @@ bool StreamChecksum(std::string_view packed, const PayloadEntry& entry, std::uin
             std::to_string(entry.dataSize);
     return false;
   }
-  crc = sum.Value();
+  return true;
+}
+
+// The entry's stored bytes: the stream of a packed source, the block of a window or library.
+bool StoredBytes(std::string_view payload, const PayloadEntry& entry, std::string_view& data, std::string& error) {
+  const bool packed = entry.table == PayloadTable::Source && entry.packedSize != 0;
+  const std::uint32_t stored = packed ? entry.packedSize : entry.table == PayloadTable::Source ? 0 : entry.dataSize;
+  if (!kvbytes::ByteReader::slice(payload, entry.dataOffset, stored, data)) {
+    error = Describe(entry) + ": its " + std::to_string(stored) + " bytes at offset " +
+            std::to_string(entry.dataOffset) + " lie outside the " + std::to_string(payload.size()) +
+            "-byte payload";
+    return false;
+  }
+  if (entry.table == PayloadTable::Source && !packed && entry.dataSize != 0) {
+    error = Describe(entry) + ": has no stream for its " + std::to_string(entry.dataSize) + " bytes";
+    return false;
+  }
   return true;
 }
 
@@ -137,22 +155,30 @@ bool ReadPayloadTables(std::string_view payload, std::vector<PayloadEntry>& entr
 }
 
 bool EntryChecksum(std::string_view payload, const PayloadEntry& entry, std::uint32_t& crc, std::string& error) {
-  const bool packed = entry.table == PayloadTable::Source && entry.packedSize != 0;
-  const std::uint32_t stored = packed ? entry.packedSize : entry.table == PayloadTable::Source ? 0 : entry.dataSize;
   std::string_view data;
-  if (!kvbytes::ByteReader::slice(payload, entry.dataOffset, stored, data)) {
-    error = Describe(entry) + ": its " + std::to_string(stored) + " bytes at offset " +
-            std::to_string(entry.dataOffset) + " lie outside the " + std::to_string(payload.size()) +
-            "-byte payload";
-    return false;
+  if (!StoredBytes(payload, entry, data, error)) return false;
+  if (entry.table != PayloadTable::Source || entry.packedSize == 0) {
+    crc = kvbytes::Crc32::Of(data);
+    return true;
   }
-  if (packed) return StreamChecksum(data, entry, crc, error);
-  if (entry.table == PayloadTable::Source && entry.dataSize != 0) {
-    error = Describe(entry) + ": has no stream for its " + std::to_string(entry.dataSize) + " bytes";
-    return false;
-  }
-  crc = kvbytes::Crc32::Of(data);
+  kvbytes::Crc32 sum;
+  if (!DecodeStream(data, entry, [&](std::string_view piece) { sum.Add(piece); }, error)) return false;
+  crc = sum.Value();
   return true;
+}
+
+bool EntryData(std::string_view payload, const PayloadEntry& entry, std::string& bytes, std::string& error) {
+  bytes.clear();
+  std::string_view data;
+  if (!StoredBytes(payload, entry, data, error)) return false;
+  if (entry.table != PayloadTable::Source || entry.packedSize == 0) {
+    bytes.assign(data);
+    return true;
+  }
+  bytes.reserve(entry.dataSize);
+  if (DecodeStream(data, entry, [&](std::string_view piece) { bytes.append(piece); }, error)) return true;
+  bytes.clear();
+  return false;
 }
 
 std::string ReportLine(const PayloadEntry& entry, std::uint32_t crc) {
@@ -161,4 +187,4 @@ std::string ReportLine(const PayloadEntry& entry, std::uint32_t crc) {
   return std::string(TableName(entry.table)) + ' ' + entry.name + numbers;
 }
 
-}  // namespace kvstub
+}  // namespace kvpayload

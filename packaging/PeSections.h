@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kvstub {
+namespace kvpayload {
 
 enum class SectionLookup {
   Found,
@@ -19,4 +19,4 @@ enum class SectionLookup {
 // several sections of that name, the last one counts.
 SectionLookup FindSection(std::string_view image, std::string_view name, std::string_view& data);
 
-}  // namespace kvstub
+}  // namespace kvpayload

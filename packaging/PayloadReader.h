@@ -1,4 +1,4 @@
-// Reads the project payload a build attaches to the runtime, laid out as build/PayloadFormat.h
+// Reads the project payload a build attaches to the runtime, laid out as packaging/PayloadFormat.h
 // describes: the magic and format version, then the source, window and library tables.
 // A source is one XZ stream of packedSize bytes that decompresses to dataSize bytes; windows
 // and libraries are stored as they are (packedSize 0).
@@ -11,9 +11,9 @@
 
 #include "packaging/PayloadFormat.h"
 
-namespace kvstub {
+namespace kvpayload {
 
-using PayloadTable = kvpayload::Table;
+using PayloadTable = Table;
 
 // "source", "window" or "library".
 const char* TableName(PayloadTable table);
@@ -38,8 +38,12 @@ bool ReadPayloadTables(std::string_view payload, std::vector<PayloadEntry>& entr
 // must have dataSize 0 (the build writes that for a file it could not open).
 bool EntryChecksum(std::string_view payload, const PayloadEntry& entry, std::uint32_t& crc, std::string& error);
 
+// The entry's contents: a source decompressed, a window or library as stored. Fails, with
+// the same checks and messages as EntryChecksum, leaving bytes empty.
+bool EntryData(std::string_view payload, const PayloadEntry& entry, std::string& bytes, std::string& error);
+
 // "TABLE NAME DATASIZE PACKEDSIZE CRC32", the CRC as 8 lowercase hex digits, for example
 // "source main.js 120 96 1a2b3c4d". Names may hold spaces; the last three fields are numbers.
 std::string ReportLine(const PayloadEntry& entry, std::uint32_t crc);
 
-}  // namespace kvstub
+}  // namespace kvpayload

@@ -1,5 +1,5 @@
-// The runtime stub's portable core: finding the snapshot section in its own image, reading
-// the payload tables, checking every entry and the report lines it prints.
+// What the runtime reads of its own image before it runs anything: the snapshot section,
+// the payload tables, every entry checked, and the lines --kv-report prints.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +8,11 @@
 #include "common/Crc32.h"
 #include "tests/tools/PayloadFixture.h"
 #include "tests/tools/PeImage.h"
-#include "tools/runtime-stub/PayloadReader.h"
-#include "tools/runtime-stub/PeSections.h"
-#include "tools/runtime-stub/StubReport.h"
+#include "packaging/PayloadReader.h"
+#include "packaging/PeSections.h"
+#include "runtime/core/PayloadReport.h"
 
-using kvstub::PayloadTable;
+using kvpayload::PayloadTable;
 using kvtest::PeImage;
 using kvtest::PeSection;
 
@@ -66,7 +66,7 @@ TEST(PeSections, FindsTheSnapshotInPe32AndPe32Plus) {
   for (bool pe32 : {true, false}) {
     const std::string image = ImageWith("payload bytes", pe32);
     std::string_view data;
-    ASSERT_EQ(kvstub::FindSection(image, "snapshot", data), kvstub::SectionLookup::Found);
+    ASSERT_EQ(kvpayload::FindSection(image, "snapshot", data), kvpayload::SectionLookup::Found);
     // VirtualSize bytes: the alignment padding after them is not part of the payload.
     EXPECT_EQ(data, "payload bytes") << pe32;
   }
@@ -77,19 +77,19 @@ TEST(PeSections, LooksUpByTheWholeEightByteName) {
       PeImage::Build(false, {{"snapshot", "first"}, {"snap", "short"}, {".text", "code"}, {"snapshot", "second"}});
   const struct {
     const char* name;
-    kvstub::SectionLookup result;
+    kvpayload::SectionLookup result;
     const char* data;
   } cases[] = {
-      {"snapshot", kvstub::SectionLookup::Found, "second"},  // the last of two
-      {"snap", kvstub::SectionLookup::Found, "short"},
-      {"snapsho", kvstub::SectionLookup::NotFound, ""},
-      {"kvrsrc", kvstub::SectionLookup::NotFound, ""},
-      {"snapshot1", kvstub::SectionLookup::NotFound, ""},
+      {"snapshot", kvpayload::SectionLookup::Found, "second"},  // the last of two
+      {"snap", kvpayload::SectionLookup::Found, "short"},
+      {"snapsho", kvpayload::SectionLookup::NotFound, ""},
+      {"kvrsrc", kvpayload::SectionLookup::NotFound, ""},
+      {"snapshot1", kvpayload::SectionLookup::NotFound, ""},
   };
   for (const auto& c : cases) {
     std::string_view data;
-    EXPECT_EQ(kvstub::FindSection(image, c.name, data), c.result) << c.name;
-    if (c.result == kvstub::SectionLookup::Found) {
+    EXPECT_EQ(kvpayload::FindSection(image, c.name, data), c.result) << c.name;
+    if (c.result == kvpayload::SectionLookup::Found) {
       EXPECT_EQ(data, c.data) << c.name;
     }
   }
@@ -103,21 +103,21 @@ TEST(PeSections, RejectsDamagedImagesWithoutReadingPastTheEnd) {
     const char* what;
     std::size_t at;  // patched u32, or the length to cut the image to when value is npos
     std::uint32_t value;
-    kvstub::SectionLookup result;
+    kvpayload::SectionLookup result;
   } cases[] = {
-      {"not MZ", 0, 0x00905A4E, kvstub::SectionLookup::NotAnImage},
-      {"e_lfanew past the end", 60, 0x7FFFFFF0, kvstub::SectionLookup::NotAnImage},
-      {"e_lfanew at the last bytes", 60, static_cast<std::uint32_t>(good.size() - 2), kvstub::SectionLookup::NotAnImage},
-      {"no PE signature", PeImage::kPeOffset, 0x00004551, kvstub::SectionLookup::NotAnImage},
-      {"optional-header magic", PeImage::kCoffOffset + 20, 0x0107, kvstub::SectionLookup::NotAnImage},
-      {"optional header past the end", PeImage::kCoffOffset + 16, 0x0022FFFF, kvstub::SectionLookup::NotAnImage},
-      {"65535 sections", PeImage::kCoffOffset, 0xFFFF8664, kvstub::SectionLookup::NotAnImage},
-      {"raw data past the end", snapshotHeader + 20, 0xFFFFFE00, kvstub::SectionLookup::OutsideFile},
+      {"not MZ", 0, 0x00905A4E, kvpayload::SectionLookup::NotAnImage},
+      {"e_lfanew past the end", 60, 0x7FFFFFF0, kvpayload::SectionLookup::NotAnImage},
+      {"e_lfanew at the last bytes", 60, static_cast<std::uint32_t>(good.size() - 2), kvpayload::SectionLookup::NotAnImage},
+      {"no PE signature", PeImage::kPeOffset, 0x00004551, kvpayload::SectionLookup::NotAnImage},
+      {"optional-header magic", PeImage::kCoffOffset + 20, 0x0107, kvpayload::SectionLookup::NotAnImage},
+      {"optional header past the end", PeImage::kCoffOffset + 16, 0x0022FFFF, kvpayload::SectionLookup::NotAnImage},
+      {"65535 sections", PeImage::kCoffOffset, 0xFFFF8664, kvpayload::SectionLookup::NotAnImage},
+      {"raw data past the end", snapshotHeader + 20, 0xFFFFFE00, kvpayload::SectionLookup::OutsideFile},
       {"raw data ends past the end", snapshotHeader + 20, static_cast<std::uint32_t>(good.size() - 4),
-       kvstub::SectionLookup::OutsideFile},
-      {"cut inside the DOS header", 30, ~0u, kvstub::SectionLookup::NotAnImage},
-      {"cut inside the section table", table + 100, ~0u, kvstub::SectionLookup::NotAnImage},
-      {"cut inside the snapshot", good.size() - 0x200 + 3, ~0u, kvstub::SectionLookup::OutsideFile},
+       kvpayload::SectionLookup::OutsideFile},
+      {"cut inside the DOS header", 30, ~0u, kvpayload::SectionLookup::NotAnImage},
+      {"cut inside the section table", table + 100, ~0u, kvpayload::SectionLookup::NotAnImage},
+      {"cut inside the snapshot", good.size() - 0x200 + 3, ~0u, kvpayload::SectionLookup::OutsideFile},
   };
   for (const auto& c : cases) {
     std::string image = good;
@@ -127,25 +127,25 @@ TEST(PeSections, RejectsDamagedImagesWithoutReadingPastTheEnd) {
       Patch32(image, c.at, c.value);
     }
     std::string_view data;
-    EXPECT_EQ(kvstub::FindSection(image, "snapshot", data), c.result) << c.what;
+    EXPECT_EQ(kvpayload::FindSection(image, "snapshot", data), c.result) << c.what;
   }
   std::string_view data;
-  EXPECT_EQ(kvstub::FindSection("", "snapshot", data), kvstub::SectionLookup::NotAnImage);
+  EXPECT_EQ(kvpayload::FindSection("", "snapshot", data), kvpayload::SectionLookup::NotAnImage);
 }
 
 TEST(PeSections, VirtualSizeBeyondTheRawDataFallsBackToTheRawData) {
   std::string image = ImageWith("payload");
   Patch32(image, PeImage::SectionTableOffset(false) + 2 * 40 + 8, 0x10000);
   std::string_view data;
-  ASSERT_EQ(kvstub::FindSection(image, "snapshot", data), kvstub::SectionLookup::Found);
+  ASSERT_EQ(kvpayload::FindSection(image, "snapshot", data), kvpayload::SectionLookup::Found);
   EXPECT_EQ(data, "payload" + std::string(0x200 - 7, '\0'));
 }
 
 TEST(PayloadTables, ReadBackWhatWasWritten) {
   const kvtest::FixturePayload payload = kvtest::BuildPayload(ProjectEntries());
-  std::vector<kvstub::PayloadEntry> entries;
+  std::vector<kvpayload::PayloadEntry> entries;
   std::string error;
-  ASSERT_TRUE(kvstub::ReadPayloadTables(payload.bytes, entries, error)) << error;
+  ASSERT_TRUE(kvpayload::ReadPayloadTables(payload.bytes, entries, error)) << error;
   ASSERT_EQ(entries.size(), payload.entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].table, payload.entries[i].table) << i;
@@ -157,7 +157,7 @@ TEST(PayloadTables, ReadBackWhatWasWritten) {
 
   const std::string empty = kvtest::BuildPayload({}).bytes;
   ASSERT_EQ(empty.size(), 20u);
-  ASSERT_TRUE(kvstub::ReadPayloadTables(empty, entries, error)) << error;
+  ASSERT_TRUE(kvpayload::ReadPayloadTables(empty, entries, error)) << error;
   EXPECT_TRUE(entries.empty());
 }
 
@@ -178,9 +178,9 @@ TEST(PayloadTables, ForeignMagicOrVersionIsRefused) {
   for (const auto& c : cases) {
     std::string bytes = good;
     Patch32(bytes, c.at, c.value);
-    std::vector<kvstub::PayloadEntry> entries;
+    std::vector<kvpayload::PayloadEntry> entries;
     std::string error;
-    EXPECT_FALSE(kvstub::ReadPayloadTables(bytes, entries, error)) << c.what;
+    EXPECT_FALSE(kvpayload::ReadPayloadTables(bytes, entries, error)) << c.what;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.what << ": " << error;
     EXPECT_TRUE(entries.empty()) << c.what;
   }
@@ -190,9 +190,9 @@ TEST(PayloadTables, EveryCutInsideTheTablesFails) {
   const kvtest::FixturePayload payload = kvtest::BuildPayload(ProjectEntries());
   const std::size_t tablesEnd = payload.entries.front().dataOffset;
   for (std::size_t cut = 0; cut < tablesEnd; ++cut) {
-    std::vector<kvstub::PayloadEntry> entries;
+    std::vector<kvpayload::PayloadEntry> entries;
     std::string error;
-    EXPECT_FALSE(kvstub::ReadPayloadTables(payload.bytes.substr(0, cut), entries, error)) << cut;
+    EXPECT_FALSE(kvpayload::ReadPayloadTables(payload.bytes.substr(0, cut), entries, error)) << cut;
     EXPECT_FALSE(error.empty()) << cut;
   }
 }
@@ -202,17 +202,17 @@ TEST(PayloadTables, HugeCountsAndNameLengthsFail) {
   for (std::size_t field : {std::size_t{8}, good.records[0] + 12}) {
     std::string bytes = good.bytes;
     Patch32(bytes, field, 0xFFFFFFFF);
-    std::vector<kvstub::PayloadEntry> entries;
+    std::vector<kvpayload::PayloadEntry> entries;
     std::string error;
-    EXPECT_FALSE(kvstub::ReadPayloadTables(bytes, entries, error)) << field;
+    EXPECT_FALSE(kvpayload::ReadPayloadTables(bytes, entries, error)) << field;
   }
 }
 
-TEST(StubReport, ReportsEveryEntryWithTheCrcOfItsData) {
+TEST(PayloadReport, ReportsEveryEntryWithTheCrcOfItsData) {
   const kvtest::FixturePayload payload = kvtest::BuildPayload(ProjectEntries());
   for (bool pe32 : {true, false}) {
-    const kvstub::StubReport report = kvstub::ReportPayload(ImageWith(payload.bytes, pe32));
-    EXPECT_EQ(report.exitCode, kvstub::kExitOk);
+    const kvrt::PayloadReport report = kvrt::ReportPayload(ImageWith(payload.bytes, pe32));
+    EXPECT_EQ(report.exitCode, kvrt::kExitOk);
     EXPECT_TRUE(report.errors.empty());
     const std::vector<std::string> expected = {
         "source main.js 332 " + std::to_string(payload.entries[0].packedSize) + " e88f7dcc",
@@ -227,7 +227,7 @@ TEST(StubReport, ReportsEveryEntryWithTheCrcOfItsData) {
 
 // Each case damages one table field of the fixture's payload; the report names the entry,
 // says what is wrong, still reports the other entries and exits 1.
-TEST(StubReport, DamagedEntriesAreReportedAndEndInExitCodeOne) {
+TEST(PayloadReport, DamagedEntriesAreReportedAndEndInExitCodeOne) {
   const kvtest::FixturePayload good = kvtest::BuildPayload(ProjectEntries());
   const std::uint32_t mainPacked = good.entries[0].packedSize;
   const struct {
@@ -252,27 +252,27 @@ TEST(StubReport, DamagedEntriesAreReportedAndEndInExitCodeOne) {
   for (const auto& c : cases) {
     std::string bytes = good.bytes;
     Patch32(bytes, good.records[c.entry] + c.field, c.value);
-    const kvstub::StubReport report = kvstub::ReportPayload(ImageWith(bytes));
-    EXPECT_EQ(report.exitCode, kvstub::kExitDamaged) << c.what;
+    const kvrt::PayloadReport report = kvrt::ReportPayload(ImageWith(bytes));
+    EXPECT_EQ(report.exitCode, kvrt::kExitDamaged) << c.what;
     ASSERT_EQ(report.errors.size(), 1u) << c.what;
     EXPECT_EQ(report.errors[0].rfind(c.message, 0), 0u) << c.what << ": " << report.errors[0];
     EXPECT_EQ(report.lines.size(), good.entries.size() - 1) << c.what;
   }
 }
 
-TEST(StubReport, DamagedStreamBytesAreCaught) {
+TEST(PayloadReport, DamagedStreamBytesAreCaught) {
   const kvtest::FixturePayload good = kvtest::BuildPayload(ProjectEntries());
-  const kvstub::PayloadEntry& main = good.entries[0];
+  const kvpayload::PayloadEntry& main = good.entries[0];
   // Every byte of the stream matters: header, compressed data, index and footer.
   for (std::uint32_t at = 0; at < main.packedSize; ++at) {
     std::string bytes = good.bytes;
     bytes[main.dataOffset + at] = static_cast<char>(bytes[main.dataOffset + at] ^ 0x10);
-    const kvstub::StubReport report = kvstub::ReportPayload(ImageWith(bytes));
-    EXPECT_EQ(report.exitCode, kvstub::kExitDamaged) << "byte " << at;
+    const kvrt::PayloadReport report = kvrt::ReportPayload(ImageWith(bytes));
+    EXPECT_EQ(report.exitCode, kvrt::kExitDamaged) << "byte " << at;
   }
 }
 
-TEST(StubReport, ImageFaultsAndMissingSnapshot) {
+TEST(PayloadReport, ImageFaultsAndMissingSnapshot) {
   const kvtest::FixturePayload good = kvtest::BuildPayload(ProjectEntries());
   std::string shortTables = good.bytes.substr(0, 12);
   const struct {
@@ -281,14 +281,14 @@ TEST(StubReport, ImageFaultsAndMissingSnapshot) {
     int exitCode;
     const char* message;
   } cases[] = {
-      {"no snapshot", PeImage::Build(false, {{".text", "code"}}), kvstub::kExitNoSnapshot,
+      {"no snapshot", PeImage::Build(false, {{".text", "code"}}), kvrt::kExitNoSnapshot,
        "this executable has no snapshot section"},
-      {"no PE image", "MZ", kvstub::kExitDamaged, "this executable's PE headers cannot be read"},
-      {"tables cut short", ImageWith(shortTables), kvstub::kExitDamaged, "the source table ends inside entry 1 of 3"},
-      {"empty snapshot", ImageWith(""), kvstub::kExitDamaged, "the payload is shorter than its two reserved words"},
+      {"no PE image", "MZ", kvrt::kExitDamaged, "this executable's PE headers cannot be read"},
+      {"tables cut short", ImageWith(shortTables), kvrt::kExitDamaged, "the source table ends inside entry 1 of 3"},
+      {"empty snapshot", ImageWith(""), kvrt::kExitDamaged, "the payload is shorter than its two reserved words"},
   };
   for (const auto& c : cases) {
-    const kvstub::StubReport report = kvstub::ReportPayload(c.image);
+    const kvrt::PayloadReport report = kvrt::ReportPayload(c.image);
     EXPECT_EQ(report.exitCode, c.exitCode) << c.what;
     ASSERT_EQ(report.errors.size(), 1u) << c.what;
     EXPECT_EQ(report.errors[0].rfind(c.message, 0), 0u) << c.what << ": " << report.errors[0];
@@ -296,7 +296,7 @@ TEST(StubReport, ImageFaultsAndMissingSnapshot) {
   }
 }
 
-TEST(StubReport, ResourceLinesFollowTheEntries) {
+TEST(PayloadReport, ResourceLinesFollowTheEntries) {
   std::string group = {0, 0, 1, 0, 3, 0};
   group += std::string(3 * 14, '\x01');
   const struct {
@@ -313,19 +313,19 @@ TEST(StubReport, ResourceLinesFollowTheEntries) {
       {"shorter than its header", group.substr(0, 5), true, "icons malformed"},
   };
   for (const auto& c : cases) {
-    kvstub::StubReport report;
+    kvrt::PayloadReport report;
     report.lines = {"window w 1 0 00000000"};
     const std::string_view view = c.group;
-    kvstub::AddResourceLines(report, "1.2.3.4", "Demo \xC3\xA9", c.present ? &view : nullptr);
+    kvrt::AddResourceLines(report, "1.2.3.4", "Demo \xC3\xA9", c.present ? &view : nullptr);
     const std::vector<std::string> expected = {"window w 1 0 00000000", "version 1.2.3.4", "product Demo \xC3\xA9",
                                                c.line};
     EXPECT_EQ(report.lines, expected) << c.what;
   }
 }
 
-TEST(StubReport, TextPutsErrorsFirst) {
-  kvstub::StubReport report;
+TEST(PayloadReport, TextPutsErrorsFirst) {
+  kvrt::PayloadReport report;
   report.lines = {"version 1", "icons 2"};
   report.errors = {"bad"};
-  EXPECT_EQ(kvstub::ReportText(report, "\r\n"), "bad\r\nversion 1\r\nicons 2\r\n");
+  EXPECT_EQ(kvrt::ReportText(report, "\r\n"), "bad\r\nversion 1\r\nicons 2\r\n");
 }
