@@ -12,6 +12,8 @@ namespace {
 using kvtext::WideString;
 
 constexpr std::size_t kChunk = 1 << 20;
+// ERROR_DIRECTORY_NOT_SUPPORTED, which mingw's headers lack.
+constexpr DWORD kDirectoryNotSupported = 336;
 // QuickJS strings stop short of 2^30 characters; a larger file cannot become one.
 constexpr std::int64_t kLargestText = (1 << 30) - 1;
 
@@ -22,6 +24,15 @@ DWORD Checked(std::string_view utf8, WideString& path) {
   if (utf8.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
   path = SystemPath(utf8);
   return ERROR_SUCCESS;
+}
+
+// Windows refuses to write a read-only file; Wine does not when it runs as root, and some
+// network file systems do not either. The runtime refuses it wherever it runs.
+DWORD RefuseReadOnly(const WideString& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool readOnlyFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return readOnlyFile ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
 // The full, normal form of a path, without trailing separators beyond its root.
@@ -99,7 +110,8 @@ DWORD CopyWalk(const WideString& source, const WideString& destination) {
     const WideString to = Child(destination, e.name.c_str());
     if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       error = CopyWalk(from, to);
-    } else if (!CopyFileW(Long(from).c_str(), Long(to).c_str(), FALSE)) {
+    } else if ((error = RefuseReadOnly(Long(to))) == ERROR_SUCCESS &&
+               !CopyFileW(Long(from).c_str(), Long(to).c_str(), FALSE)) {
       error = GetLastError();
     }
     if (error != ERROR_SUCCESS) return error;
@@ -191,6 +203,7 @@ DWORD ReadWholeFile(std::string_view path, std::string& bytes) {
 DWORD WriteWholeFile(std::string_view path, std::string_view bytes, bool append) {
   WideString wide;
   if (DWORD error = Checked(path, wide)) return error;
+  if (DWORD error = RefuseReadOnly(wide)) return error;
   FileHandle file(CreateFileW(wide.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return GetLastError();
@@ -208,6 +221,7 @@ DWORD CopyOneFile(std::string_view source, std::string_view destination) {
   WideString from, to;
   if (DWORD error = Checked(source, from)) return error;
   if (DWORD error = Checked(destination, to)) return error;
+  if (DWORD error = RefuseReadOnly(to)) return error;
   return CopyFileW(from.c_str(), to.c_str(), FALSE) ? ERROR_SUCCESS : GetLastError();
 }
 
@@ -259,7 +273,7 @@ DWORD SizeOf(std::string_view path, std::int64_t& size) {
   if (DWORD error = Checked(path, wide)) return error;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return GetLastError();
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY_NOT_SUPPORTED;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kDirectoryNotSupported;
   size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return ERROR_SUCCESS;
 }
@@ -317,6 +331,9 @@ DWORD OpenStream(std::string_view path, OpenMode mode, std::FILE*& stream) {
   stream = nullptr;
   WideString wide;
   if (DWORD error = Checked(path, wide)) return error;
+  if (mode != OpenMode::Read) {
+    if (DWORD error = RefuseReadOnly(wide)) return error;
+  }
   const std::string narrow = StdioMode(mode);
   const std::wstring wideMode(narrow.begin(), narrow.end());
   SetLastError(ERROR_SUCCESS);

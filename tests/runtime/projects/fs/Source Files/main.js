@@ -54,6 +54,7 @@ var readonly = "fixture\\readonly.txt";
   ["deleteFile of a read-only file", function () { return fs.deleteFile(readonly); }, false],
   ["deleteFile of a folder", function () { return fs.deleteFile(folder); }, false],
   ["copyFile of a missing file", function () { return fs.copyFile(missing, work + "\\c.txt"); }, false],
+  ["copyFile onto a read-only file", function () { return fs.copyFile(work + "\\plain.txt", readonly); }, false],
   ["copyFile into a missing folder", function () { return fs.copyFile(work + "\\plain.txt", work + "\\no\\c.txt"); }, false],
   ["copyDirectory of a missing folder", function () { return fs.copyDirectory(work + "\\none", work + "\\c"); }, false],
   ["copyDirectory of a file", function () { return fs.copyDirectory(work + "\\plain.txt", work + "\\c"); }, false],
