@@ -21,21 +21,24 @@ if(NOT WIN32)
   target_link_libraries(QuickJS::QuickJS INTERFACE m Threads::Threads)
 endif()
 
+# libxml2: the IDE's project files and the runtime's kv.XML.
+find_package(LibXml2 REQUIRED)
+if(WIN32)
+  target_compile_definitions(LibXml2::LibXml2 INTERFACE LIBXML_STATIC)
+  # libxml2 built without iconv still needs Winsock for its nano HTTP stubs and bcrypt for
+  # its random seed on some versions.
+  target_link_libraries(LibXml2::LibXml2 INTERFACE ws2_32)
+endif()
+
 if(KV_RUNTIME_ONLY)
   return()
 endif()
-find_package(LibXml2 REQUIRED)
 if(KV_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
 
 if(WIN32)
-  target_compile_definitions(LibXml2::LibXml2 INTERFACE LIBXML_STATIC)
-  # libxml2 built without iconv still needs Winsock for its nano HTTP stubs and bcrypt for
-  # its random seed on some versions.
-  target_link_libraries(LibXml2::LibXml2 INTERFACE ws2_32)
-
   find_path(SCINTILLA_INCLUDE_DIR Scintilla.h PATH_SUFFIXES scintilla REQUIRED)
   find_path(LEXILLA_INCLUDE_DIR Lexilla.h PATH_SUFFIXES lexilla REQUIRED)
   find_library(SCINTILLA_LIBRARY scintilla REQUIRED)

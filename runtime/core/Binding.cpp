@@ -127,6 +127,29 @@ bool ToUtf8(JSContext* ctx, JSValueConst value, std::string& out) {
   return true;
 }
 
+std::string ShowValue(JSContext* ctx, JSValueConst value) {
+  std::string text;
+  // Objects other than errors and functions as JSON where they can be, since
+  // "[object Object]" tells nothing.
+  if (JS_IsObject(value) && !JS_IsError(ctx, value) && !JS_IsFunction(ctx, value)) {
+    JSValue json = JS_JSONStringify(ctx, value, JS_UNDEFINED, JS_UNDEFINED);
+    const bool shown = JS_IsString(json) && ToUtf8(ctx, json, text);
+    JS_FreeValue(ctx, json);
+    if (shown) return text;
+    JS_FreeValue(ctx, JS_GetException(ctx));
+  }
+  if (ToUtf8(ctx, value, text)) return text;
+  JS_FreeValue(ctx, JS_GetException(ctx));
+  if (JS_IsSymbol(value)) {
+    JSValue description = JS_GetPropertyStr(ctx, value, "description");
+    std::string name;
+    if (JS_IsString(description) && !ToUtf8(ctx, description, name)) name.clear();
+    JS_FreeValue(ctx, description);
+    return "Symbol(" + name + ")";
+  }
+  return "(a value that cannot be shown as text)";
+}
+
 void SetFunction(JSContext* ctx, JSValueConst target, const char* name, JSCFunction* function, int length) {
   JS_SetPropertyStr(ctx, target, name, JS_NewCFunction(ctx, function, name, length));
 }

@@ -70,6 +70,10 @@ JSValue NewString(JSContext* ctx, std::string_view utf8);
 // False (with the engine's exception pending) only when the value cannot become a string.
 bool ToUtf8(JSContext* ctx, JSValueConst value, std::string& out);
 
+// A value as console.log shows it: strings as they are, plain objects and arrays as JSON,
+// everything else as String() gives it; never fails.
+std::string ShowValue(JSContext* ctx, JSValueConst value);
+
 // Defines a function property: the function's name shown in stacks is `name`.
 void SetFunction(JSContext* ctx, JSValueConst target, const char* name, JSCFunction* function, int length);
 

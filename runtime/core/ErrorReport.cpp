@@ -21,15 +21,6 @@ std::string TextProperty(JSContext* ctx, JSValueConst object, const char* name) 
   return text;
 }
 
-std::string Describe(JSContext* ctx, JSValueConst value) {
-  std::string text;
-  if (!ToUtf8(ctx, value, text)) {
-    JS_FreeValue(ctx, JS_GetException(ctx));
-    return "(a value that cannot be shown as text)";
-  }
-  return text;
-}
-
 }  // namespace
 
 bool FirstPlace(std::string_view stack, std::string& file, int& line) {
@@ -90,7 +81,7 @@ std::string TakeExceptionReport(JSContext* ctx) {
     if (!message.empty()) report += ": " + message;
     if (!stack.empty()) report += "\n" + stack;
   } else {
-    report = "Uncaught exception: " + Describe(ctx, exception);
+    report = "Uncaught exception: " + ShowValue(ctx, exception);
   }
   JS_FreeValue(ctx, exception);
   return report;

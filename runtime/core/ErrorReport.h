@@ -10,7 +10,7 @@
 namespace kvrt {
 
 // Takes the pending exception from the context and describes it. A thrown value that is not
-// an Error has no place: "Uncaught exception: 42", its text as String() gives it.
+// an Error has no place: "Uncaught exception: 42", the value as console.log shows it.
 std::string TakeExceptionReport(JSContext* ctx);
 
 // The first place "name:line" in a QuickJS stack ("    at f (main.js:12)", "    at main.js:3"),

@@ -11,7 +11,7 @@ set -euo pipefail
 
 kvcli=$E2E_ROOT/out/native/tools/kvcli
 icon=$E2E_ROOT/out/win64/resources/project.ico
-macos_stub=$E2E_ROOT/out/win64/tools/runtime-stub/KelVoxRuntime-macos
+macos_stub=$E2E_ROOT/out/win64/runtime/KelVoxRuntime-macos
 for f in "$kvcli" "$icon" "$macos_stub" "$E2E_EXE"; do
   [ -f "$f" ] || e2e_fail "$f is not built"
 done

@@ -17,7 +17,7 @@ set -euo pipefail
 
 native_stamp=${KV_STAMP_NATIVE:-$E2E_ROOT/out/native/tools/kvstamp}
 wine_stamp=${KV_STAMP_WIN64:-$E2E_ROOT/out/win64/tools/kvstamp.exe}
-stub=${KV_RUNTIME_STUB:-$E2E_ROOT/out/win64/tools/runtime-stub/KelVoxRuntime.exe}
+stub=${KV_RUNTIME_STUB:-$E2E_ROOT/out/win64/runtime/KelVoxRuntime.exe}
 for f in "$native_stamp" "$wine_stamp" "$stub"; do
   [ -f "$f" ] || e2e_fail "$f is not built"
 done

@@ -84,7 +84,7 @@ TEST(About, ShowsTheVersionOfTheRunningExecutableAndTheCredits) {
   EXPECT_EQ(seen.credits.rfind(L"Scintilla\r\n" + rule + L"\r\n", 0), 0u);
   // Every shipped component, in order, each under its heading and rule.
   std::size_t at = 0;
-  for (const wchar_t* heading : {L"Scintilla", L"Lexilla", L"libxml", L"liblzma", L"MinGW-w64 runtime"}) {
+  for (const wchar_t* heading : {L"Scintilla", L"Lexilla", L"libxml", L"liblzma", L"QuickJS", L"MinGW-w64 runtime"}) {
     const std::size_t found = seen.credits.find(std::wstring(heading) + L"\r\n" + rule + L"\r\n", at);
     ASSERT_NE(found, std::wstring::npos) << kvtext::WideToUtf8(heading);
     // Sections are parted by two empty lines.
@@ -123,6 +123,10 @@ TEST(About, EachCreditShowsItsOwnComponentsLicence) {
        {L"Copyright (C) 1998-2012 Daniel Veillard.", L"hash.c: chained hash tables", L"Bjorn Reese",
         L"list.c: lists handling", L"Gary Pennington", L"dict.c: dictionary", L"Copyright (C) 2003-2012 Daniel Veillard.",
         L"timsort.h:\r\nThe MIT License (MIT)", L"Christopher Swenson"},
+       {}},
+      {L"QuickJS",
+       {L"QuickJS Javascript Engine", L"Copyright (c) 2017-2021 Fabrice Bellard", L"Charlie Gordon",
+        L"Permission is hereby granted, free of charge"},
        {}},
       {L"MinGW-w64 runtime", {L"MinGW-w64 runtime licensing", L"by the mingw-w64 project"}, {L"Lockless Inc."}},
       {L"winpthreads", {L"Copyright (c) 2011 mingw-w64 project", L"Lockless Inc."}, {}},

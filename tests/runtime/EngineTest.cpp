@@ -42,7 +42,8 @@ TEST(ErrorReportTest, UncaughtErrorsNameTheFileAndLineFirst) {
       {"function f() {\n  throw new Error('deep');\n}\nf();", "test.js(2): Error: deep"},
       {"let x = ;", "test.js(1): SyntaxError: unexpected token in expression: ';'"},
       {"throw 42;", "Uncaught exception: 42"},
-      {"throw {toString() { throw 1; }};", "Uncaught exception: (a value that cannot be shown as text)"},
+      {"throw {code: 42};", "Uncaught exception: {\"code\":42}"},
+      {"throw {toJSON() { throw 1; }, toString() { throw 2; }};", "Uncaught exception: (a value that cannot be shown as text)"},
       {"throw null;", "Uncaught exception: null"},
       {"[1].forEach(() => { null.x; });", "test.js(1): TypeError: cannot read property 'x' of null"},
       // A function on one line: the engine knows no line inside it, so its call's line counts.

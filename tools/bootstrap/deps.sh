@@ -5,8 +5,8 @@
 # versions, the compiler and this script, so a second run finds it and does nothing.
 #
 #   deps.sh x86_64|i686 [all|runtime]    prints the prefix path on stdout when done
-# "runtime" builds only what the runtime stub links (liblzma); "all" (the default) builds
-# everything the IDE and its tests need.
+# "runtime" builds only what the runtime links (liblzma, libxml2 for kv.XML); "all" (the
+# default) builds everything the IDE and its tests need.
 set -euo pipefail
 
 arch=${1:?usage: deps.sh x86_64|i686 [all|runtime]}
@@ -88,16 +88,15 @@ KV_TARGET=liblzma cmake_cross xz -S "$xz" -B "$build/xz"
 # Only the library is built, so it is installed by hand rather than by the full install rule.
 cp "$build/xz/liblzma.a" "$prefix/lib/"
 cp -r "$xz/src/liblzma/api/lzma" "$xz/src/liblzma/api/lzma.h" "$prefix/include/"
-if [ "$set_name" = runtime ]; then
-  finish
-fi
-
 log "libxml2 $(basename "$libxml2")"
 cmake_cross libxml2 -S "$libxml2" -B "$build/libxml2" -DCMAKE_C_FLAGS="-DLIBXML_STATIC" -DHAVE_PTHREAD_H=OFF \
   -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_LZMA=OFF \
   -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_TESTS=OFF \
   -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_THREADS=OFF
 quiet libxml2 cmake --install "$build/libxml2"
+if [ "$set_name" = runtime ]; then
+  finish
+fi
 
 log "googletest $gtest_ver"
 cmake_cross googletest -S "$gtest" -B "$build/googletest"

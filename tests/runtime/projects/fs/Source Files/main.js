@@ -1,8 +1,28 @@
-// kv.fs, kv.fs.path and kv.fs.File in a built application. It runs in a scratch folder that
-// the runner prepared with fixture\readonly.txt (read-only, "locked") and checks the file
-// gc.txt after the program ended.
-kv.include("check.js");
+// kv.fs, kv.fs.path and kv.fs.File in a built application. It works in the folder the
+// application runs from, where the runner made fixture\readonly.txt ("locked") read-only,
+// and after the end it reads gc.txt, which a File left open writes when the engine collects it.
+kv.include("harness.js");
 
+function checkTrue(name, condition, detail) {
+  check(name + (detail ? " (" + detail + ")" : ""), condition, true);
+}
+
+function checkTypeError(name, call) {
+  checkThrows(name, call, TypeError);
+}
+
+// An OS failure: the value the signature allows and a reason in kv.lastError().
+function checkFailure(name, actual, expected) {
+  check(name, actual, expected);
+  checkTrue(name + " says why", kv.lastError() !== "", "lastError " + show(kv.lastError()));
+}
+
+function checkSucceeded(name, actual, expected) {
+  check(name, actual, expected);
+  check(name + " leaves no error", kv.lastError(), "");
+}
+
+kv.fs.setCurrentDirectory(kv.fs.path.parentPath(kv.arg(0)));
 var fs = kv.fs;
 var here = fs.getCurrentDirectory();
 var work = "work";
@@ -362,4 +382,4 @@ again.close();
 })();
 
 fs.deleteDirectory(work);
-report();
+finish();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The runtime stubs with a project attached, as a build leaves them: the x64 and the x86 stub
+# The runtimes with a project attached, as a build leaves them: the x64 and the x86 runtime
 # each get a payload appended by the IDE's section appender and, run with --kv-report, list
 # every entry with its sizes and the CRC-32 of its contents, then their own version strings
-# and icon count; an icon stamped in before replaces the stub's own. A damaged entry ends in
-# exit code 1, a stub without a project in 2. Run without arguments the stub shows its report
-# in a window; closing it ends the program with 0.
+# and icon count; an icon stamped in before replaces the runtime's own. A damaged entry ends in
+# exit code 1, a runtime without a project in 2. Run without arguments the runtime runs the
+# project's main.js, whose console lines reach the file KV_CONSOLE names, and without a
+# project it says so in a message box, which closes as a user closes it.
 # Then the runtime pack in KelVoxStudio.exe is read back with the shell's own tools and
 # compared with what went in.
 set -euo pipefail
@@ -12,9 +13,9 @@ set -euo pipefail
 
 fixture=$E2E_ROOT/out/native/tests/tools/kv_snapshot_fixture
 stamper=$E2E_ROOT/out/win64/tests/tools/kv_stamp_fixture.exe
-stub64=$E2E_ROOT/out/win64/tools/runtime-stub/KelVoxRuntime.exe
-stub32=${KV_WIN32_STUB:-$E2E_ROOT/out/win32/tools/runtime-stub/KelVoxRuntime.exe}
-macos_stub=$E2E_ROOT/out/win64/tools/runtime-stub/KelVoxRuntime-macos
+stub64=$E2E_ROOT/out/win64/runtime/KelVoxRuntime.exe
+stub32=${KV_WIN32_STUB:-$E2E_ROOT/out/win32/runtime/KelVoxRuntime.exe}
+macos_stub=$E2E_ROOT/out/win64/runtime/KelVoxRuntime-macos
 project_icon=$E2E_ROOT/out/win64/resources/project.ico
 studio_exe=$E2E_EXE
 for f in "$fixture" "$stamper" "$stub64" "$stub32" "$macos_stub" "$project_icon" "$E2E_EXE"; do
@@ -27,7 +28,7 @@ trap 'rc=$?; e2e_cleanup; rm -rf "$work"; exit $rc' EXIT
 # A small project: sources with CRLF lines, one with a non-ASCII name holding a space, an
 # empty one, a dialog window and a compiled library block with no functions.
 mkdir -p "$work/project"
-for i in $(seq 200); do printf 'kv.print("line %d");\r\n' "$i"; done >"$work/project/main.js"
+for i in $(seq 200); do printf 'console.log("line %d");\r\n' "$i"; done >"$work/project/main.js"
 printf 'function helper() { return "\xc3\xa9t\xc3\xa9"; }\r\n' >"$work/project/helper.js"
 : >"$work/project/empty.js"
 printf 'window mainWin 0 0 300 200 "Main"\r\nbutton ok 10 10 80 24 "OK"\r\n' >"$work/project/mainWin.win"
@@ -59,7 +60,7 @@ expected_entries() {
   done <"$recorded"
 }
 
-own_resources=$'version 1.0.0.0\nproduct KelVox Runtime Stub\nicons 2'
+own_resources=$'version 1.0.0.0\nproduct KelVox Runtime\nicons 2'
 
 # run_report EXE NAME: runs EXE --kv-report; leaves stdout, stderr and the exit code in
 # $work/NAME.{out,err,rc}.
@@ -80,7 +81,7 @@ expect_report() {
   fi
 }
 
-check_stub() {
+check_runtime() {
   local bits=$1 stub=$2
   local plain=$work/plain$bits.exe good=$work/good$bits.exe damaged=$work/damaged$bits.exe
 
@@ -105,19 +106,28 @@ check_stub() {
   "$fixture" "$work/stamped$bits-project.exe" "$stamped" "${entries[@]}" >"$work/stamped$bits.recorded"
   run_report "$work/stamped$bits-project.exe" "stamped$bits"
   expect_report "stamped$bits" 0 "$(expected_entries "$work/stamped$bits.recorded")"$'\n'"${own_resources%icons 2}icons 4"
-  echo "runtime-stub: the $bits-bit stub reports its payload and its stamped icon"
+  echo "runtime-report: the $bits-bit runtime reports its payload and its stamped icon"
+
+  # Run as a user runs it: main.js writes its 200 lines and the program ends with 0.
+  local rc=0
+  KV_CONSOLE="Z:${work//\//\\}\\console$bits.txt" "$E2E_ROOT/tools/wine-run" "$good" >/dev/null 2>&1 || rc=$?
+  [ "$rc" = 0 ] || e2e_fail "the $bits-bit application ended with $rc: $(cat "$work/console$bits.txt" 2>/dev/null)"
+  [ "$(wc -l <"$work/console$bits.txt")" = 200 ] && [ "$(tail -n 1 "$work/console$bits.txt")" = "line 200" ] ||
+    e2e_fail "the $bits-bit application's console: $(head -n 3 "$work/console$bits.txt")"
+  echo "runtime-report: the $bits-bit runtime runs main.js"
 }
 
-check_stub 64 "$stub64"
-check_stub 32 "$stub32"
+check_runtime 64 "$stub64"
+check_runtime 32 "$stub32"
 
-# Without arguments: the report in a window, closed as a user closes it.
-E2E_EXE=$work/good64.exe
-e2e_start 'KelVox Runtime'
-e2e_screenshot runtime-stub-window
-e2e_key alt+F4
-e2e_wait_exit 0
-echo "runtime-stub: the window shows and closes"
+# Without a project and without KV_CONSOLE: a message box titled with the program's name
+# says what is wrong; closing it ends the program with 2.
+E2E_EXE=$work/plain64.exe
+e2e_start 'plain64'
+e2e_screenshot runtime-report-no-project
+e2e_key Return
+e2e_wait_exit 2
+echo "runtime-report: a runtime without a project says so in a box"
 
 # The runtime pack: the last section of KelVoxStudio.exe, read with dd and od.
 u16() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
@@ -148,4 +158,4 @@ for entry in 0 1 2 3; do
   cmp -s "$work/runtime$entry" "${inputs[$entry]}" || e2e_fail "pack entry $entry is not ${inputs[$entry]}"
 done
 [ "$next" = "$pack_size" ] || e2e_fail "the pack's entries end at $next, the section holds $pack_size bytes"
-echo "runtime-stub: KelVoxStudio.exe carries the runtime pack"
+echo "runtime-report: KelVoxStudio.exe carries the runtime pack"

@@ -1,0 +1,3 @@
+var cycleLog = cycleLog || [];
+cycleLog.push("a");
+kv.include("cycle-b.js");

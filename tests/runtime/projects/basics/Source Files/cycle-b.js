@@ -1,0 +1,2 @@
+cycleLog.push("b");
+kv.include("cycle-a.js");

@@ -1,0 +1,1 @@
+var libRuns = (typeof libRuns === "number" ? libRuns : 0) + 1;
