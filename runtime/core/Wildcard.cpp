@@ -41,12 +41,13 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
   std::size_t pi = 0, ni = 0;
   std::size_t starP = std::vector<char32_t>::size_type(-1), starN = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == U'*') {
+    // A '*' is always a wildcard, even against a '*' in the name.
+    if (pi < p.size() && p[pi] == U'*') {
       starP = pi++;
       starN = ni;
+    } else if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
     } else if (starP != std::vector<char32_t>::size_type(-1)) {
       pi = starP + 1;
       ni = ++starN;

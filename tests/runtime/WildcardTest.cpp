@@ -25,6 +25,7 @@ TEST(Wildcard, MatchesNamesAsFindFirstPromises) {
       {"a*b*c", "aXXbYY", false},
       {"*a", "banana", true},
       {"**x", "x", true},
+      {"a*", "a*b", true},  // a star in the name is matched, never taken as the pattern's
       {"exact", "exact", true},
       {"exact", "Exact", false},  // the caller folds case
       {"", "", true},
