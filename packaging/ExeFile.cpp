@@ -4,13 +4,33 @@
 #include <utility>
 
 #include "packaging/OutputFile.h"
-#include "common/ByteIO.h"
 #include "pe/SectionAppender.h"
 #include "platform/Platform.h"
 
 namespace {
 
 using File = kvplatform::UniqueFile;
+
+// The appended image streamed from the input and the payload file into the output.
+class FilesToFile : public kvpe::AppendedImageSink {
+public:
+  FilesToFile(FILE* input, FILE* payload, std::uint64_t payloadLength, kvbuild::OutputFile& output)
+      : input(input), payload(payload), payloadLength(payloadLength), output(output) {}
+
+  bool CopyInput(std::uint64_t from, std::uint64_t count) override {
+    return count == 0 || (kvplatform::SeekFile(input, from) && output.CopyFrom(input, count));
+  }
+  bool Write(const std::string& bytes) override { return output.Write(bytes); }
+  bool PadTo(std::uint64_t offset) override { return output.PadTo(offset); }
+  bool WriteSectionData(const kvpe::SectionHeader&) override { return output.CopyFrom(payload, payloadLength); }
+  bool WriteAt(std::uint64_t offset, const std::string& bytes) override { return output.WriteAt(offset, bytes); }
+
+private:
+  FILE* input;
+  FILE* payload;
+  std::uint64_t payloadLength;
+  kvbuild::OutputFile& output;
+};
 
 }  // namespace
 
@@ -39,39 +59,25 @@ std::uint32_t KVExeFile::LastSectionOffset() const {
 
 bool KVExeFile::AppendSection(const std::string& outputPath, const std::string& payloadPath,
                               const std::string& sectionName, std::uint32_t characteristics) {
-  if (!loaded || outputPath == path) return false;
+  // A program without sections has nothing that could run the section's contents.
+  if (!loaded || outputPath == path || Sections().empty()) return false;
   File input(kvplatform::OpenFile(path, "rb"));
   File payload(kvplatform::OpenFile(payloadPath, "rb"));
   std::uint64_t inputLength = 0;
-  std::uint64_t payloadLength = 0;
+  kvpe::AppendRequest request;
+  request.name = sectionName;
+  request.characteristics = characteristics;
+  request.timeDateStamp = static_cast<std::uint32_t>(std::time(nullptr));
   kvpe::AppendPlan plan;
   const auto read = [&](std::uint64_t at, std::uint64_t count, std::string& out) {
     return kvplatform::ReadAt(input.get(), inputLength, at, count, out);
   };
   if (!input || !payload || !kvplatform::FileLength(input.get(), inputLength) ||
-      !kvplatform::FileLength(payload.get(), payloadLength) ||
-      !kvpe::PlanAppendedSection(headers, read, inputLength, payloadLength, sectionName, characteristics, plan)) {
+      !kvplatform::FileLength(payload.get(), request.dataLength) ||
+      !kvpe::PlanAppendedSection(headers, read, inputLength, request, plan)) {
     return false;
   }
-
-  // DOS header and stub as they are, the new headers, what the headers held after the section
-  // table, then the raw data and what follows it (moved down by the shift), then the payload.
   kvbuild::OutputFile output(outputPath);
-  const std::uint64_t headerRest = plan.rawStart > plan.headersNeeded ? plan.rawStart - plan.headersNeeded : 0;
-  const std::string newHeaders =
-      kvpe::AppendedHeaders(headers, plan, inputLength, static_cast<std::uint32_t>(std::time(nullptr)));
-  if (!output.IsOpen() || !kvplatform::SeekFile(input.get(), 0) || !output.CopyFrom(input.get(), headers.NtAt()) ||
-      !output.Write(newHeaders) || !kvplatform::SeekFile(input.get(), plan.headersNeeded) ||
-      !output.CopyFrom(input.get(), headerRest) || !output.PadTo(plan.rawStart + plan.shift) ||
-      !kvplatform::SeekFile(input.get(), plan.rawStart) || !output.CopyFrom(input.get(), inputLength - plan.rawStart) ||
-      !output.PadTo(plan.added.pointerToRawData) || !output.CopyFrom(payload.get(), payloadLength) ||
-      !output.PadTo(plan.outputLength)) {
-    return false;
-  }
-  for (const kvpe::FieldPatch& patch : plan.debugPointers) {
-    std::string value;
-    kvbytes::PutU32(value, patch.value);
-    if (!output.WriteAt(patch.at, value)) return false;
-  }
-  return output.Commit();
+  FilesToFile sink(input.get(), payload.get(), request.dataLength, output);
+  return output.IsOpen() && kvpe::WriteAppendedImage(headers, plan, inputLength, sink) && output.Commit();
 }

@@ -5,6 +5,7 @@
 #include "common/ByteIO.h"
 #include "pe/ImageMove.h"
 #include "pe/PeFormat.h"
+#include "pe/SectionAppender.h"
 
 // How a new resource section is placed, compared with Wine's EndUpdateResourceW (the
 // implementation our cross-check runs; see tests/e2e/resource-stamp.sh):
@@ -30,9 +31,10 @@
 //   with no data directory but the relocations or debug data in it and no base relocation
 //   for a page in it. Anything else (e.g. .data after .rsrc) is refused.
 // - An image without resources gets a new section ".rsrc" (initialised data, readable)
-//   after the last section's raw data, the overlay following it, when the section table
-//   has room for one more header (Wine writes the header without checking, and places the
-//   section after the overlay).
+//   after the last section's raw data, the overlay following it, appended by the one
+//   section appender (pe/SectionAppender.h) when the section table has room for one more
+//   header or the sections' raw data can move down for it (Wine writes the header without
+//   checking, and places the section after the overlay).
 // - The section's VirtualSize grows to the tree's exact size when the tree needs more, as
 //   linkers write it (Wine rounds it up to SectionAlignment then), and never shrinks, as
 //   Wine leaves it: a smaller one would open a gap before the next section in memory, and
@@ -45,8 +47,6 @@ namespace kvpe {
 namespace {
 
 using kvbytes::ByteReader;
-
-bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 // The PE checksum: 16-bit words summed with their carries folded in, the checksum field
 // itself left out, plus the file's length.
@@ -62,6 +62,55 @@ std::uint32_t CheckSum(const std::string& bytes, std::uint64_t fieldAt) {
   sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<std::uint32_t>(sum + bytes.size());
 }
+
+PeHeaders::ReadAt ReadImage(std::string_view image) {
+  return [image](std::uint64_t at, std::uint64_t count, std::string& bytes) {
+    std::string_view slice;
+    if (!ByteReader::slice(image, at, count, slice)) return false;
+    bytes.assign(slice);
+    return true;
+  };
+}
+
+// The appended image built in memory; the new section's raw data is the tree, padded as
+// the resource writer pads it.
+class ImageInMemory : public AppendedImageSink {
+public:
+  ImageInMemory(std::string_view input, const std::string& tree, std::string& out)
+      : input(input), tree(tree), out(out) {}
+
+  bool CopyInput(std::uint64_t from, std::uint64_t count) override {
+    std::string_view slice;
+    if (!ByteReader::slice(input, from, count, slice)) return false;
+    out.append(slice);
+    return true;
+  }
+  bool Write(const std::string& bytes) override {
+    out += bytes;
+    return true;
+  }
+  bool PadTo(std::uint64_t offset) override {
+    if (out.size() > offset) return false;
+    out.append(static_cast<std::size_t>(offset - out.size()), '\0');
+    return true;
+  }
+  bool WriteSectionData(const SectionHeader& added) override {
+    if (tree.size() > added.sizeOfRawData) return false;
+    out += tree;
+    ResourceSection::AppendPadding(out, added.sizeOfRawData - tree.size());
+    return true;
+  }
+  bool WriteAt(std::uint64_t offset, const std::string& bytes) override {
+    if (offset > out.size() || bytes.size() > out.size() - offset) return false;
+    out.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    return true;
+  }
+
+private:
+  std::string_view input;
+  const std::string& tree;
+  std::string& out;
+};
 
 }  // namespace
 
@@ -174,13 +223,7 @@ void ResourceImage::WriteHeaders(std::string& out, const std::vector<SectionHead
 bool ResourceImage::FollowDebugDirectory(const ImageMove& move, std::string& out) const {
   if (Directories().size() <= kDebugDirectory) return true;
   std::vector<FieldPatch> patches;
-  const auto read = [this](std::uint64_t at, std::uint64_t count, std::string& bytes) {
-    std::string_view slice;
-    if (!ByteReader::slice(image, at, count, slice)) return false;
-    bytes.assign(slice);
-    return true;
-  };
-  if (!DebugEntryPatches(Sections(), Directories()[kDebugDirectory], read, move, patches)) return false;
+  if (!DebugEntryPatches(Sections(), Directories()[kDebugDirectory], ReadImage(image), move, patches)) return false;
   for (const FieldPatch& patch : patches) {
     if (patch.at + 4 > out.size()) return false;
     kvbytes::SetU32(out, patch.at, patch.value);
@@ -201,9 +244,7 @@ bool ResourceImage::DirectoriesOutside(const std::vector<DataDirectory>& newDire
 
 bool ResourceImage::Rebuild(const ResourceSection& resources, std::string& out) const {
   const OptionalHeader& optional = headers.Optional();
-  if (!PowerOfTwo(optional.fileAlignment) || !PowerOfTwo(optional.sectionAlignment) ||
-      optional.fileAlignment > optional.sectionAlignment)
-    return false;
+  if (!AlignmentsUsable(optional)) return false;
   if (Directories().size() <= kResourceDirectory) return false;
   // Every section's raw data must be in the file after the headers, and the sections in
   // ascending order in memory, as the loader wants them.
@@ -275,8 +316,8 @@ bool ResourceImage::MoveSections(int index, std::uint64_t tailFrom, std::uint64_
 }
 
 // The data directories after the same move; the resource directory names the new tree.
-bool ResourceImage::MoveDirectories(int index, std::uint64_t total, std::uint64_t tailFrom, std::uint64_t fileDelta,
-                                    std::uint64_t rvaDelta, std::vector<DataDirectory>& newDirectories) const {
+bool ResourceImage::MoveDirectories(int index, std::uint64_t total, const ImageMove& move,
+                                    std::vector<DataDirectory>& newDirectories) const {
   const SectionHeader& old = Sections()[static_cast<std::size_t>(index)];
   newDirectories = Directories();
   for (std::size_t d = 0; d < newDirectories.size(); ++d) {
@@ -284,16 +325,13 @@ bool ResourceImage::MoveDirectories(int index, std::uint64_t total, std::uint64_
     if (d == kResourceDirectory) {
       directory = {old.virtualAddress, static_cast<std::uint32_t>(total)};
     } else if (d == kCertificateDirectory) {
-      ImageMove move;
-      move.fileFrom = tailFrom;
-      move.fileDelta = fileDelta;
       if (!FollowFileMove(directory.rva, move)) return false;
     } else if (directory.rva != 0) {
       // Into the resource section: its contents are replaced, so nothing else may be there;
       // into a section after it: moves with that section; anywhere else: stays.
       const int holder = SectionOfRva(directory.rva);
       if (holder == index) return false;
-      if (holder > index) directory.rva = static_cast<std::uint32_t>(directory.rva + rvaDelta);
+      if (holder > index) directory.rva = static_cast<std::uint32_t>(directory.rva + move.rvaDelta);
     }
   }
   return true;
@@ -301,7 +339,6 @@ bool ResourceImage::MoveDirectories(int index, std::uint64_t total, std::uint64_
 
 bool ResourceImage::RebuildExisting(const ResourceSection& resources, int index, std::string& out) const {
   const OptionalHeader& optional = headers.Optional();
-  const std::uint32_t symbolTable = headers.File().pointerToSymbolTable;
   const SectionHeader& old = Sections()[static_cast<std::size_t>(index)];
   std::string tree;
   if (!resources.Build(old.virtualAddress, tree)) return false;
@@ -327,6 +364,11 @@ bool ResourceImage::RebuildExisting(const ResourceSection& resources, int index,
     tailFrom = std::min<std::uint64_t>(RoundUp(oldEnd, optional.fileAlignment), image.size());
     fileDelta = old.pointerToRawData + newRawSize - tailFrom;
   }
+  ImageMove move;
+  move.fileFrom = tailFrom;
+  move.fileDelta = fileDelta;
+  if (hasNext) move.rvaFrom = nextRva;
+  move.rvaDelta = rvaDelta;
 
   std::vector<SectionHeader> moved;
   if (!MoveSections(index, tailFrom, fileDelta, rvaDelta, moved)) return false;
@@ -339,13 +381,10 @@ bool ResourceImage::RebuildExisting(const ResourceSection& resources, int index,
   resourceSection.sizeOfRawData = static_cast<std::uint32_t>(newRawSize);
 
   std::vector<DataDirectory> newDirectories;
-  if (!MoveDirectories(index, total, tailFrom, fileDelta, rvaDelta, newDirectories)) return false;
+  if (!MoveDirectories(index, total, move, newDirectories)) return false;
   if (!DirectoriesOutside(newDirectories, old.virtualAddress, std::max<std::uint64_t>(total, newRawSize))) return false;
-  std::uint32_t newSymbolTable = symbolTable;
-  if (symbolTable != 0 && symbolTable >= tailFrom) {
-    if (symbolTable + fileDelta > kMax32) return false;
-    newSymbolTable = static_cast<std::uint32_t>(symbolTable + fileDelta);
-  }
+  std::uint32_t newSymbolTable = headers.File().pointerToSymbolTable;
+  if (!FollowFileMove(newSymbolTable, move)) return false;
   std::uint64_t end = 0;
   for (const SectionHeader& section : moved) {
     end = std::max<std::uint64_t>(end, static_cast<std::uint64_t>(section.virtualAddress) +
@@ -368,97 +407,41 @@ bool ResourceImage::RebuildExisting(const ResourceSection& resources, int index,
   out.append(image.substr(static_cast<std::size_t>(tailFrom)));
   WriteHeaders(out, moved, newDirectories, static_cast<std::uint32_t>(newSizeOfImage),
                static_cast<std::uint32_t>(newInitialized), newSymbolTable);
-
-  ImageMove move;
-  move.fileFrom = tailFrom;
-  move.fileDelta = fileDelta;
-  if (hasNext) move.rvaFrom = nextRva;
-  move.rvaDelta = rvaDelta;
   if (!FollowDebugDirectory(move, out)) return false;
-  if (optional.checkSum != 0) {
-    const std::uint64_t checkSumAt = headers.OptionalAt() + kCheckSumAt;
-    kvbytes::SetU32(out, checkSumAt, CheckSum(out, checkSumAt));
-  }
+  StampCheckSum(out);
   return true;
 }
 
+// The image with a new resource section, appended as every section is appended.
 bool ResourceImage::RebuildAdded(const ResourceSection& resources, std::string& out) const {
-  const OptionalHeader& optional = headers.Optional();
-  const std::uint32_t symbolTable = headers.File().pointerToSymbolTable;
-  // Room for one more header after the table, inside the headers and before any raw data,
-  // and nothing there yet (a bound-import table may sit after the section table).
-  const std::uint64_t tableEnd = headers.HeadersEnd();
-  const std::uint64_t newTableEnd = tableEnd + kSectionHeaderSize;
-  if (newTableEnd > optional.sizeOfHeaders || newTableEnd > image.size() || Sections().size() >= kMaxSections)
-    return false;
-  std::uint64_t rawEnd = optional.sizeOfHeaders;
-  // The headers take the image's first page in memory too: a section never starts at RVA 0.
-  std::uint64_t virtualEnd = std::max<std::uint64_t>({optional.sizeOfImage, optional.sizeOfHeaders, 1});
-  for (const SectionHeader& section : Sections()) {
-    if (section.sizeOfRawData != 0) {
-      if (section.pointerToRawData < newTableEnd) return false;
-      rawEnd =
-          std::max<std::uint64_t>(rawEnd, static_cast<std::uint64_t>(section.pointerToRawData) + section.sizeOfRawData);
-    }
-    // A section takes at least one byte of memory, so that the new one comes after it.
-    virtualEnd = std::max<std::uint64_t>(
-        virtualEnd, static_cast<std::uint64_t>(section.virtualAddress) +
-                        std::max<std::uint64_t>(std::max(section.virtualSize, section.sizeOfRawData), 1));
-  }
-  for (std::uint64_t at = tableEnd; at < newTableEnd; ++at) {
-    if (image[static_cast<std::size_t>(at)] != '\0') return false;
-  }
-  if (rawEnd > image.size()) return false;
-  const std::uint64_t rva = RoundUp(virtualEnd, optional.sectionAlignment);
+  // The tree holds RVAs of its own data, so it is laid out for the address the section gets.
+  const std::uint64_t rva = AppendedSectionAddress(headers);
   if (rva > kMax32) return false;
   std::string tree;
   if (!resources.Build(static_cast<std::uint32_t>(rva), tree)) return false;
-  const std::uint64_t total = tree.size();
-  const std::uint64_t rawAt = RoundUp(rawEnd, optional.fileAlignment);
-  const std::uint64_t rawSize = RoundUp(total, optional.fileAlignment);
-  const std::uint64_t overlayShift = rawAt + rawSize - rawEnd;
-  const std::uint64_t newSizeOfImage = rva + RoundUp(total, optional.sectionAlignment);
-  const std::uint64_t newInitialized = static_cast<std::uint64_t>(optional.sizeOfInitializedData) + rawSize;
-  const std::uint64_t newLength = image.size() + overlayShift;
-  if (newSizeOfImage > kMax32 || newInitialized > kMax32 || newLength > kMax32) return false;
-
-  std::vector<SectionHeader> withNew = Sections();
-  SectionHeader added;
-  added.SetName(".rsrc");
-  added.virtualSize = static_cast<std::uint32_t>(total);
-  added.virtualAddress = static_cast<std::uint32_t>(rva);
-  added.sizeOfRawData = static_cast<std::uint32_t>(rawSize);
-  added.pointerToRawData = static_cast<std::uint32_t>(rawAt);
-  added.characteristics = kSectionInitializedData | kSectionRead;
-  withNew.push_back(added);
-  std::vector<DataDirectory> newDirectories = Directories();
-  newDirectories[kResourceDirectory] = {static_cast<std::uint32_t>(rva), static_cast<std::uint32_t>(total)};
-  ImageMove move;
-  move.fileFrom = rawEnd;
-  move.fileDelta = overlayShift;
-  if (newDirectories.size() > kCertificateDirectory &&
-      !FollowFileMove(newDirectories[kCertificateDirectory].rva, move))
+  AppendRequest request;
+  request.name = ".rsrc";
+  request.characteristics = kSectionInitializedData | kSectionRead;
+  request.dataLength = tree.size();
+  request.at = AppendAt::kBeforeOverlay;
+  request.directory = kResourceDirectory;
+  request.timeDateStamp = headers.File().timeDateStamp;
+  AppendPlan plan;
+  if (!PlanAppendedSection(headers, ReadImage(image), image.size(), request, plan) ||
+      plan.added.virtualAddress != rva)
     return false;
-  if (!DirectoriesOutside(newDirectories, added.virtualAddress, rawSize)) return false;
-  std::uint32_t newSymbolTable = symbolTable;
-  if (symbolTable != 0 && symbolTable >= rawEnd)
-    newSymbolTable = static_cast<std::uint32_t>(symbolTable + overlayShift);
-
   out.clear();
-  out.reserve(static_cast<std::size_t>(newLength));
-  out.append(image.substr(0, static_cast<std::size_t>(rawEnd)));
-  out.append(static_cast<std::size_t>(rawAt - rawEnd), '\0');
-  out += tree;
-  ResourceSection::AppendPadding(out, rawSize - total);
-  out.append(image.substr(static_cast<std::size_t>(rawEnd)));
-  WriteHeaders(out, withNew, newDirectories, static_cast<std::uint32_t>(newSizeOfImage),
-               static_cast<std::uint32_t>(newInitialized), newSymbolTable);
-  if (!FollowDebugDirectory(move, out)) return false;
-  if (optional.checkSum != 0) {
-    const std::uint64_t checkSumAt = headers.OptionalAt() + kCheckSumAt;
-    kvbytes::SetU32(out, checkSumAt, CheckSum(out, checkSumAt));
-  }
+  out.reserve(static_cast<std::size_t>(plan.outputLength));
+  ImageInMemory sink(image, tree, out);
+  if (!WriteAppendedImage(headers, plan, image.size(), sink)) return false;
+  StampCheckSum(out);
   return true;
+}
+
+void ResourceImage::StampCheckSum(std::string& out) const {
+  if (headers.Optional().checkSum == 0) return;
+  const std::uint64_t checkSumAt = headers.OptionalAt() + kCheckSumAt;
+  kvbytes::SetU32(out, checkSumAt, CheckSum(out, checkSumAt));
 }
 
 }  // namespace kvpe

@@ -44,9 +44,11 @@ private:
   bool RebuildExisting(const ResourceSection& resources, int index, std::string& out) const;
   bool MoveSections(int index, std::uint64_t tailFrom, std::uint64_t fileDelta, std::uint64_t rvaDelta,
                     std::vector<SectionHeader>& moved) const;
-  bool MoveDirectories(int index, std::uint64_t total, std::uint64_t tailFrom, std::uint64_t fileDelta,
-                       std::uint64_t rvaDelta, std::vector<DataDirectory>& newDirectories) const;
+  bool MoveDirectories(int index, std::uint64_t total, const ImageMove& move,
+                       std::vector<DataDirectory>& newDirectories) const;
   bool RebuildAdded(const ResourceSection& resources, std::string& out) const;
+  // The PE checksum recomputed in out, when the image had one.
+  void StampCheckSum(std::string& out) const;
   bool BaseRelocationsOutside(std::uint32_t fromRva) const;
   static bool DirectoriesOutside(const std::vector<DataDirectory>& newDirectories, std::uint64_t start,
                                  std::uint64_t extent);

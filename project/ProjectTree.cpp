@@ -244,6 +244,12 @@ void KVProjectTree::forgetCut() {
 void KVProjectTree::onDeleteItem(HTREEITEM node) {
   if (node == cutItem) cutItem = nullptr;
   if (node == newFileFolder) newFileFolder = nullptr;
+  const auto shown = layoutIds.find(node);
+  if (shown == layoutIds.end()) return;
+  // A moved entry's new node may already stand for it.
+  const auto entry = layoutNodes.find(shown->second);
+  if (entry != layoutNodes.end() && entry->second == node) layoutNodes.erase(entry);
+  layoutIds.erase(shown);
 }
 
 void KVProjectTree::onItemExpanded(const NMTREEVIEWW& change) { syncFolderImage(change.itemNew.hItem); }
@@ -253,6 +259,7 @@ void KVProjectTree::onItemExpanded(const NMTREEVIEWW& change) { syncFolderImage(
 void KVProjectTree::syncFolderImage(HTREEITEM node) {
   if (!node || node == root || recordOf(node)) return;
   const bool expanded = (TreeView_GetItemState(treeViewWindow, node, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  sourceLayout.SetExpanded(layoutIdOf(node), expanded);
   setImage(node, expanded ? kOpenFolderImage : kFolderImage);
 }
 
@@ -285,7 +292,7 @@ bool KVProjectTree::onEndLabelEdit(const NMTVDISPINFOW& edit) {
     renameFile(record, text);
     return false;
   }
-  return text.find_first_not_of(" \t") != std::string::npos;
+  return sourceLayout.RenameFolder(layoutIdOf(edit.item.hItem), text) == SourceLayout::Refusal::None;
 }
 
 void KVProjectTree::tellLater(const std::string& text) {
@@ -323,6 +330,10 @@ void KVProjectTree::Reset(const std::string& projectName) {
       if (static_cast<int>(kind->category) == i) categories[i] = insertNode(root, nullptr, kind->folder, kFolderImage, 0);
     }
   }
+  if (categories[0]) {
+    layoutIds[categories[0]] = SourceLayout::kSourceFiles;
+    layoutNodes[SourceLayout::kSourceFiles] = categories[0];
+  }
 }
 
 void KVProjectTree::Clear() {
@@ -336,6 +347,29 @@ void KVProjectTree::Clear() {
   root = nullptr;
   iconItem = nullptr;
   for (HTREEITEM& category : categories) category = nullptr;
+  sourceLayout.Clear();
+  layoutIds.clear();
+  layoutNodes.clear();
+}
+
+SourceLayout::Id KVProjectTree::layoutIdOf(HTREEITEM node) const {
+  const auto found = node ? layoutIds.find(node) : layoutIds.end();
+  return found == layoutIds.end() ? SourceLayout::kNone : found->second;
+}
+
+HTREEITEM KVProjectTree::showEntry(SourceLayout::Id entry, DocumentRecord* record) {
+  const auto parent = layoutNodes.find(sourceLayout.ParentOf(entry));
+  if (parent == layoutNodes.end()) return nullptr;
+  const auto previous = layoutNodes.find(sourceLayout.PreviousOf(entry));
+  const HTREEITEM after = previous == layoutNodes.end() ? TVI_FIRST : previous->second;
+  const bool folder = sourceLayout.IsFolder(entry);
+  const HTREEITEM node = insertNode(parent->second, after, sourceLayout.NameOf(entry),
+                                    folder ? kFolderImage : ImageForType(record->item->type),
+                                    reinterpret_cast<LPARAM>(record));
+  if (!node) return nullptr;
+  layoutIds[node] = entry;
+  layoutNodes[entry] = node;
+  return node;
 }
 
 HTREEITEM KVProjectTree::categoryFor(const DocumentRecord& record) const {
@@ -351,12 +385,17 @@ int KVProjectTree::categoryIndex(HTREEITEM node) const {
 
 bool KVProjectTree::PlaceNode(DocumentRecord* record, HTREEITEM parent) {
   const ProjectItemType type = record->item->type;
-  // Only kinds the user may file in folders of their own leave their category.
-  const bool inUserFolders = record->documentKind().inUserFolders;
-  if (!parent && inUserFolders) parent = newFileFolder;
-  if (!parent || !inUserFolders) {
-    parent = categoryFor(*record);
+  // Only kinds the user may file in folders of their own leave their category; those go
+  // into the layout, in the folder given (or the one whose menu made them) when it is one.
+  if (record->documentKind().inUserFolders) {
+    SourceLayout::Id folder = layoutIdOf(parent ? parent : newFileFolder);
+    if (!sourceLayout.IsFolder(folder)) folder = SourceLayout::kSourceFiles;
+    const SourceLayout::Id entry = sourceLayout.AddFile(folder, record->item->displayName);
+    record->treeNode = entry == SourceLayout::kNone ? nullptr : showEntry(entry, record);
+    if (!record->treeNode) sourceLayout.Remove(entry);
+    return record->treeNode != nullptr;
   }
+  parent = categoryFor(*record);
   if (!parent) return false;
   record->treeNode =
       insertNode(parent, nullptr, record->item->displayName, ImageForType(type), reinterpret_cast<LPARAM>(record));
@@ -370,15 +409,22 @@ bool KVProjectTree::PlaceNode(DocumentRecord* record, HTREEITEM parent) {
 void KVProjectTree::removeNode(DocumentRecord* record) {
   if (record->treeNode) {
     if (record->treeNode == iconItem) iconItem = nullptr;
+    sourceLayout.Remove(layoutIdOf(record->treeNode));
     TreeView_DeleteItem(treeViewWindow, record->treeNode);
   }
   record->treeNode = nullptr;
 }
 
 HTREEITEM KVProjectTree::AddFolder(const std::string& label, HTREEITEM parent) {
-  const HTREEITEM folder = insertNode(parent ? parent : categories[0], nullptr, label, kFolderImage, 0);
-  if (folder) TreeView_SelectItem(treeViewWindow, folder);
-  return folder;
+  const SourceLayout::Id folder = sourceLayout.AddFolder(layoutIdOf(parent ? parent : categories[0]), label);
+  if (folder == SourceLayout::kNone) return nullptr;
+  const HTREEITEM node = showEntry(folder, nullptr);
+  if (node) {
+    TreeView_SelectItem(treeViewWindow, node);
+  } else {
+    sourceLayout.Remove(folder);
+  }
+  return node;
 }
 
 void KVProjectTree::UpdateNode(DocumentRecord* record) {
@@ -387,6 +433,7 @@ void KVProjectTree::UpdateNode(DocumentRecord* record) {
     RefreshIcon(record->item->Path());
     return;
   }
+  sourceLayout.RenameFile(layoutIdOf(record->treeNode), record->item->displayName);
   const kvtext::WideString text = kvtext::Utf8ToWide(record->item->displayName);
   TVITEMW item = {};
   item.mask = TVIF_TEXT;
@@ -446,12 +493,9 @@ void KVProjectTree::setImage(HTREEITEM node, int image) {
   TreeView_SetItem(treeViewWindow, &item);
 }
 
-// A folder of the user's: a node without a record whose parent is a category or a folder
-// (the categories' parent is the root, which has none).
 bool KVProjectTree::isUserFolder(HTREEITEM node) const {
-  if (!node || node == root || recordOf(node)) return false;
-  const HTREEITEM parent = TreeView_GetParent(treeViewWindow, node);
-  return parent && parent != root;
+  const SourceLayout::Id entry = layoutIdOf(node);
+  return entry != SourceLayout::kSourceFiles && sourceLayout.IsFolder(entry);
 }
 
 bool KVProjectTree::holdsRecord(HTREEITEM parent, LPARAM data) const {
@@ -464,21 +508,4 @@ bool KVProjectTree::holdsRecord(HTREEITEM parent, LPARAM data) const {
     if (holdsRecord(node, data)) return true;
   }
   return false;
-}
-
-std::vector<LayoutEntry> KVProjectTree::layout() const {
-  return categories[0] ? layoutBelow(categories[0]) : std::vector<LayoutEntry>{};
-}
-
-std::vector<LayoutEntry> KVProjectTree::layoutBelow(HTREEITEM parent) const {
-  std::vector<LayoutEntry> entries;
-  for (HTREEITEM node = TreeView_GetChild(treeViewWindow, parent); node;
-       node = TreeView_GetNextSibling(treeViewWindow, node)) {
-    LayoutEntry entry;
-    entry.name = textOf(node);
-    entry.folder = recordOf(node) == nullptr;
-    if (entry.folder) entry.children = layoutBelow(node);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
 }

@@ -1,13 +1,16 @@
 // KVProjectTree: the pane on the left of the frame that shows the open project as a tree of
 // the project, its four categories, the user's source folders and the files. It opens,
 // renames and removes files, groups source files into folders and reorders them by
-// dragging, and carries the splitter with which the user sets its width.
+// dragging, and carries the splitter with which the user sets its width. The folders and
+// the order of the source files are a SourceLayout: the tree shows it and sends the user's
+// changes to it, and a node moves only where the model moved its entry.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "ui/Handles.h"
 #include "project/DocumentKinds.h"
 #include "project/ProjectViewState.h"
+#include "project/SourceLayout.h"
 
 class KVProject;
 
@@ -74,7 +78,8 @@ public:
   // The record's node shows its current display name (the icon node its current icon).
   void UpdateNode(DocumentRecord* record);
   // The folder arrangement below "Source Files", as the project file keeps it.
-  std::vector<LayoutEntry> layout() const;
+  std::vector<LayoutEntry> layout() const { return sourceLayout.Entries(); }
+  const SourceLayout& sourceFileLayout() const { return sourceLayout; }
   void ExpandCategories();
   void SelectNode(HTREEITEM node);
 
@@ -115,7 +120,10 @@ private:
   // Nodes and their text.
   HTREEITEM insertNode(HTREEITEM parent, HTREEITEM after, const std::string& text, int image, LPARAM data);
   HTREEITEM categoryFor(const DocumentRecord& record) const;
-  std::vector<LayoutEntry> layoutBelow(HTREEITEM parent) const;
+  // The layout entry a node shows (Source Files for its category), or SourceLayout::kNone.
+  SourceLayout::Id layoutIdOf(HTREEITEM node) const;
+  // Inserts the node of a layout entry where the model has it.
+  HTREEITEM showEntry(SourceLayout::Id entry, DocumentRecord* record);
   bool holdsRecord(HTREEITEM parent, LPARAM data) const;
   void setImage(HTREEITEM node, int image);
   int categoryIndex(HTREEITEM node) const;
@@ -182,4 +190,7 @@ private:
   HTREEITEM newFileFolder = nullptr;
   HWND frameWindow = nullptr;
   std::string pendingMessage;
+  SourceLayout sourceLayout;
+  std::map<HTREEITEM, SourceLayout::Id> layoutIds;
+  std::map<SourceLayout::Id, HTREEITEM> layoutNodes;
 };

@@ -83,12 +83,8 @@ void KVProjectTree::beginDrag(const NMTREEVIEWW& start) {
   dragTo(dragStart);
 }
 
-bool KVProjectTree::allowedTarget(HTREEITEM node) const {
-  if (!node) return false;
-  if (node == categories[0] || isUserFolder(node)) return true;
-  const DocumentRecord* record = recordOf(node);
-  return record && record->documentKind().inUserFolders;
-}
+// Every place in the source-file layout takes a dropped file.
+bool KVProjectTree::allowedTarget(HTREEITEM node) const { return layoutIdOf(node) != SourceLayout::kNone; }
 
 void KVProjectTree::dragTo(POINT client) {
   dragPoint = client;
@@ -133,30 +129,14 @@ void KVProjectTree::endDrag(bool drop) {
 
 bool KVProjectTree::dropOn(HTREEITEM dragged, HTREEITEM target, bool above) {
   DocumentRecord* record = recordOf(dragged);
-  if (!record || !record->documentKind().inUserFolders || !target || target == dragged) return false;
-  HTREEITEM parent = nullptr;
-  HTREEITEM after = nullptr;
-  if (target == categories[0] || isUserFolder(target)) {
-    if (TreeView_GetParent(treeViewWindow, dragged) == target) return false;
-    parent = target;
-    after = TVI_FIRST;
-  } else if (const DocumentRecord* onto = recordOf(target); onto && onto->documentKind().inUserFolders) {
-    parent = TreeView_GetParent(treeViewWindow, target);
-    if (above) {
-      after = TreeView_GetPrevSibling(treeViewWindow, target);
-      if (!after) after = TVI_FIRST;
-    } else {
-      after = target;
-    }
-  } else {
-    return false;
-  }
-  const HTREEITEM moved =
-      insertNode(parent, after, record->item->displayName, kSourceImage, reinterpret_cast<LPARAM>(record));
+  const SourceLayout::Id file = layoutIdOf(dragged);
+  if (!record || sourceLayout.DropFile(file, layoutIdOf(target), above) != SourceLayout::Refusal::None) return false;
+  // The node follows the entry: a new one where the model put it, and the old one goes.
+  const HTREEITEM moved = showEntry(file, record);
   if (!moved) return false;
   TreeView_DeleteItem(treeViewWindow, dragged);
   record->treeNode = moved;
-  expand(parent);
+  expand(TreeView_GetParent(treeViewWindow, moved));
   SelectNode(moved);
   return true;
 }

@@ -62,7 +62,7 @@ void KVProjectTree::showContextMenu(HTREEITEM node, POINT screen, bool fromKeybo
     AppendMenuW(menu.get(), entry.id ? MF_STRING : MF_SEPARATOR, entry.id, entry.text);
   }
   if (kind == NodeKind::File || kind == NodeKind::Library) SetMenuDefaultItem(menu.get(), 1, FALSE);
-  if (kind == NodeKind::Folder && TreeView_GetChild(treeViewWindow, node)) {
+  if (kind == NodeKind::Folder && sourceLayout.RemoveRefusal(layoutIdOf(node)) != SourceLayout::Refusal::None) {
     EnableMenuItem(menu.get(), 3, MF_BYCOMMAND | MF_GRAYED);
   }
   // The menu's own loop takes the key and highlights the first entry.
@@ -105,7 +105,7 @@ void KVProjectTree::runMenuEntry(HTREEITEM node, int entry) {
     case 1: newFolderIn(node); break;
     case 2: renameNode(node); break;
     case 3:
-      if (!TreeView_GetChild(treeViewWindow, node)) TreeView_DeleteItem(treeViewWindow, node);
+      if (sourceLayout.Remove(layoutIdOf(node)) == SourceLayout::Refusal::None) TreeView_DeleteItem(treeViewWindow, node);
       break;
     case 4: newSourceFileIn(node); break;
     default: break;
@@ -144,7 +144,7 @@ void KVProjectTree::removeNodeAsked(HTREEITEM node) {
     MessageBeep(MB_ICONWARNING);
     return;
   }
-  if (TreeView_GetChild(treeViewWindow, node)) {
+  if (sourceLayout.Remove(layoutIdOf(node)) != SourceLayout::Refusal::None) {
     host.setStatusText(0, "The folder " + textOf(node) + " cannot be deleted while it holds files or folders.");
     MessageBeep(MB_ICONWARNING);
     return;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <vector>
+
+#include "project/DocumentKinds.h"
 
 #include "resources/ResourceIds.h"
 
@@ -28,7 +32,26 @@ TEST(FrameCommandStates, WithoutProjectEverythingButProjectCommandsIsDisabled) {
   for (const auto& [id, enabled] : states) EXPECT_FALSE(enabled) << id;
   for (int untouched : {IDM_NEW_PROJECT, IDM_OPEN_PROJECT, IDM_EXIT, IDM_ABOUT, IDM_RECENT_FIRST})
     EXPECT_EQ(states.count(untouched), 0u) << untouched;
-  EXPECT_EQ(states.size(), 20u);
+}
+
+// The frame sets each command the rules name and leaves the others as they were: a command
+// named in one situation and not in another would keep a state that no longer applies.
+TEST(FrameCommandStates, EveryCommandHasAStateInEverySituation) {
+  std::vector<std::optional<ProjectItemType>> kinds = {kNoDocument};
+  for (const DocumentKind* kind = KindsBegin(); kind != KindsEnd(); ++kind) kinds.push_back(kind->type);
+  std::optional<std::set<int>> commands;
+  for (bool open : {false, true}) {
+    for (int target : {1, 2, 3}) {
+      for (const std::optional<ProjectItemType>& kind : kinds) {
+        std::set<int> ids;
+        for (const CommandState& state : CommandStates(open, target, kind)) {
+          EXPECT_TRUE(ids.insert(state.id).second) << "named twice: " << state.id;
+        }
+        if (!commands) commands = ids;
+        EXPECT_EQ(ids, *commands) << open << " " << target << " " << static_cast<int>(kind.value_or(ProjectItemType{-1}));
+      }
+    }
+  }
 }
 
 TEST(FrameCommandStates, EditCommandsFollowTheActiveDocument) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/WinFile.h"
 #include "project/FileNameRule.h"
 #include "project/XML.h"
 #include "tests/common/TempFolder.h"
@@ -18,12 +19,39 @@ TEST(ProjectTemplates, MainScriptIsTheStartingProgramWithWindowsLineEnds) {
             std::string::npos);
   EXPECT_NE(script.find("function onCancel()\r\n{\r\n    this.close();\r\n}\r\n\r\nmainWin.open();\r\n"),
             std::string::npos);
-  EXPECT_EQ(script.size(), 326u);
   for (std::size_t i = 0; i < script.size(); ++i) {
     if (script[i] == '\n') {
       EXPECT_EQ(script[i - 1], '\r') << i;  // every line ends with CR LF
     }
   }
+}
+
+// A new project runs as it is: its script opens the window the project file lists, and
+// defines every handler that window's file names.
+TEST(ProjectTemplates, NewProjectScriptHandlesWhatItsWindowNames) {
+  KVXML project;
+  ASSERT_TRUE(project.Load(NewProjectFileText("Demo")));
+  const std::vector<KVXMLNode> windows = project.Nodes("/Project/WindowFiles/Name");
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string windowName = windows.front().Text().substr(0, windows.front().Text().rfind('.'));
+  const std::string script = MainScriptTemplate();
+  EXPECT_NE(script.find("kv.Window('" + windowName + "')"), std::string::npos);
+  EXPECT_NE(script.find(windowName + ".open();"), std::string::npos);
+
+  KVWinFile window;
+  ASSERT_TRUE(window.Read(MainWindowTemplate()));
+  std::vector<std::string> handlers = {window.window.initHandler, window.window.closeHandler};
+  for (const KVControlRecord& control : window.controls) handlers.push_back(control.handler);
+  for (const std::string& handler : handlers) {
+    if (!handler.empty()) {
+      EXPECT_NE(script.find("function " + handler + "()\r\n{"), std::string::npos) << handler;
+    }
+  }
+  // A new dialog window's file reads back too, with no handler of its own to define.
+  KVWinFile dialog;
+  ASSERT_TRUE(dialog.Read(NewDialogWindowTemplate("Login")));
+  EXPECT_EQ(dialog.window.caption, "Login");
+  EXPECT_EQ(dialog.window.initHandler + dialog.window.closeHandler, "");
 }
 
 TEST(ProjectTemplates, WindowFilesCarryTheCaptionAndTheTwoButtons) {

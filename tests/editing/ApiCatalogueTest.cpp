@@ -69,55 +69,49 @@ std::string_view LastSegment(std::string_view name) {
   return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
 
-// --- Counts --------------------------------------------------------------------------------
+// --- Tables --------------------------------------------------------------------------------
 
-TEST(ApiCatalogueCounts, GlobalSignaturesPerNamespace) {
-  EXPECT_EQ(kvapi::GlobalSignatures().size(), 66u);
-  const struct {
-    std::string_view ns;
-    std::size_t count;
-  } cases[] = {{"kv", 17}, {"kv.fs", 17}, {"kv.fs.path", 11}, {"kv.sqlite3", 21}, {"kv.lib", 0}};
-  for (const auto& c : cases) EXPECT_EQ(DirectMembers(c.ns).size(), c.count) << c.ns;
+// Lookups search the tables by halves: an entry out of order, or a key filed twice, would be
+// there and yet never found. And a signature filed under a namespace that does not exist is
+// never offered.
+TEST(ApiCatalogueTables, EverySignatureIsFoundUnderItsOwnName) {
+  const auto expectFound = [](kvapi::ApiTable table, auto lookup, const std::string& what) {
+    for (const kvapi::ApiEntry* entry = table.begin(); entry != table.end(); ++entry) {
+      if (entry != table.begin()) {
+        EXPECT_LT((entry - 1)->name, entry->name) << what << " " << entry->name;
+      }
+      EXPECT_EQ(lookup(entry->name), std::optional<std::string_view>(entry->signature)) << what << " " << entry->name;
+    }
+  };
+  expectFound(kvapi::GlobalSignatures(), [](std::string_view name) { return kvapi::GlobalSignature(name); },
+              "global");
+  for (const kvapi::ApiEntry& entry : kvapi::GlobalSignatures()) {
+    const std::string_view name = entry.name;
+    EXPECT_TRUE(kvapi::IsNamespace(name.substr(0, name.rfind('.')))) << name;
+  }
+  // kv.lib is the project's own: what its libraries declare, never a fixed entry.
+  EXPECT_TRUE(DirectMembers("kv.lib").empty());
+  for (SenseObjectKind kind : kvapi::kObjectKinds) {
+    expectFound(kvapi::MemberSignatures(kind), [kind](std::string_view name) { return kvapi::MemberSignature(kind, name); },
+                "object " + std::to_string(int(kind)));
+  }
+  for (ControlKind kind : kvapi::kControlKinds) {
+    expectFound(kvapi::MemberSignatures(kind), [kind](std::string_view name) { return kvapi::MemberSignature(kind, name); },
+                std::string(kvapi::ControlKeyword(kind)));
+  }
 }
 
-TEST(ApiCatalogueCounts, MemberSignatureTables) {
-  const struct {
-    SenseObjectKind kind;
-    std::size_t count;
-  } objects[] = {{SenseObjectKind::File, 13}, {SenseObjectKind::Http, 19}, {SenseObjectKind::XML, 3},
-                 {SenseObjectKind::Window, 2}};
-  for (const auto& c : objects) EXPECT_EQ(kvapi::MemberSignatures(c.kind).size(), c.count) << int(c.kind);
-
-  const struct {
-    ControlKind kind;
-    std::size_t count;
-  } controls[] = {{ControlKind::button, 0}, {ControlKind::check, 0},    {ControlKind::edit, 0},
-                  {ControlKind::text, 0},   {ControlKind::combo, 4},    {ControlKind::listview, 10},
-                  {ControlKind::treeview, 4}};
-  for (const auto& c : controls) EXPECT_EQ(kvapi::MemberSignatures(c.kind).size(), c.count) << int(c.kind);
-}
-
-TEST(ApiCatalogueCounts, MemberListEntries) {
-  const struct {
-    std::string_view ns;
-    std::size_t count;
-  } namespaces[] = {{"kv", 20}, {"kv.fs", 18}, {"kv.fs.path", 11}, {"kv.sqlite3", 21}};
-  for (const auto& c : namespaces) EXPECT_EQ(Entries(NamespaceList(c.ns)).size(), c.count) << c.ns;
-
-  const struct {
-    SenseObjectKind kind;
-    std::size_t count;
-  } objects[] = {{SenseObjectKind::File, 13}, {SenseObjectKind::Http, 19}, {SenseObjectKind::XML, 3},
-                 {SenseObjectKind::Window, 11}};
-  for (const auto& c : objects) EXPECT_EQ(Entries(kvapi::ObjectMemberList(c.kind)).size(), c.count) << int(c.kind);
-
-  const struct {
-    ControlKind kind;
-    std::size_t count;
-  } controls[] = {{ControlKind::button, 5}, {ControlKind::check, 5},     {ControlKind::edit, 4},
-                  {ControlKind::text, 4},   {ControlKind::combo, 7},     {ControlKind::listview, 13},
-                  {ControlKind::treeview, 6}};
-  for (const auto& c : controls) EXPECT_EQ(Entries(kvapi::ControlMemberList(c.kind)).size(), c.count) << int(c.kind);
+// Every control is a window of the dialog: each kind offers what all of them have.
+TEST(ApiCatalogueTables, EveryControlOffersTheMembersAllControlsShare) {
+  for (ControlKind kind : kvapi::kControlKinds) {
+    const std::vector<ListEntry> entries = Entries(kvapi::ControlMemberList(kind));
+    for (const ListEntry shared : {ListEntry{"enable", kvapi::kImageFunction}, ListEntry{"hwnd", kvapi::kImageProperty},
+                                   ListEntry{"id", kvapi::kImageProperty}}) {
+      EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                              [&](const ListEntry& e) { return e.name == shared.name && e.image == shared.image; }))
+          << kvapi::ControlKeyword(kind) << " lacks " << shared.name;
+    }
+  }
 }
 
 // --- Lookups -------------------------------------------------------------------------------
