@@ -11,7 +11,9 @@
 #include <quickjs/quickjs.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,37 @@ private:
   JSValueConst* argv;
 };
 
+// No C++ exception may cross the engine's C frames. Every binding is installed through Guard
+// (or GuardMagic for JS_CFUNC_generic_magic functions): std::bad_alloc becomes the engine's
+// "out of memory" error, any other exception an InternalError with its message.
+//   kvrt::SetFunction(ctx, fs, "readFile", kvrt::Guard<ReadFile>, 1);
+//   JS_CFUNC_DEF("open", 2, kvrt::Guard<Open>)
+template <JSCFunction* F>
+JSValue Guard(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) noexcept {
+  try {
+    return F(ctx, self, argc, argv);
+  } catch (const std::bad_alloc&) {
+    return JS_ThrowOutOfMemory(ctx);
+  } catch (const std::exception& failure) {
+    return JS_ThrowInternalError(ctx, "%s", failure.what());
+  } catch (...) {
+    return JS_ThrowInternalError(ctx, "an internal failure of the runtime");
+  }
+}
+
+template <JSCFunctionMagic* F>
+JSValue GuardMagic(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv, int magic) noexcept {
+  try {
+    return F(ctx, self, argc, argv, magic);
+  } catch (const std::bad_alloc&) {
+    return JS_ThrowOutOfMemory(ctx);
+  } catch (const std::exception& failure) {
+    return JS_ThrowInternalError(ctx, "%s", failure.what());
+  } catch (...) {
+    return JS_ThrowInternalError(ctx, "an internal failure of the runtime");
+  }
+}
+
 // JavaScript string <-> UTF-8. A string with unpaired surrogates converts them to the
 // three-byte forms QuickJS uses; common/Text.h turns those into U+FFFD on the way to UTF-16.
 JSValue NewString(JSContext* ctx, std::string_view utf8);
@@ -89,7 +122,7 @@ JSValue ThrowNotAvailable(JSContext* ctx, std::string_view name);
 struct ClassSpec {
   const char* name;       // the property on the target, e.g. "File"
   const char* fullName;   // for messages, e.g. "kv.fs.File"
-  JSCFunction* construct;
+  JSCFunction* construct;  // pass kvrt::Guard<Construct>, as for every binding
   int constructLength;    // the constructor's declared argument count
   const JSCFunctionListEntry* methods;  // the prototype's members (JS_CFUNC_DEF, JS_CGETSET_DEF, ...)
   int methodCount;

@@ -25,7 +25,7 @@ JSValue Write(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
 void InstallConsole(JSContext* ctx) {
   JSValue global = JS_GetGlobalObject(ctx);
   JSValue console = NewNamespace(ctx, global, "console");
-  for (const char* name : {"log", "warn", "error", "info"}) SetFunction(ctx, console, name, Write, 0);
+  for (const char* name : {"log", "warn", "error", "info"}) SetFunction(ctx, console, name, Guard<Write>, 0);
   JS_FreeValue(ctx, console);
   JS_FreeValue(ctx, global);
 }

@@ -54,24 +54,53 @@ Engine::Engine(const EngineLimits& limits) {
   context = JS_NewContext(runtime);
   if (!context) return;
   JS_SetContextOpaque(context, &state);
+  JS_SetHostPromiseRejectionTracker(runtime, TrackRejection, this);
   MakeInternalErrorsRangeErrors(context);
 }
 
 Engine::~Engine() {
+  for (auto& [promise, reason] : rejections) {
+    JS_FreeValue(context, promise);
+    JS_FreeValue(context, reason);
+  }
   if (context) JS_FreeContext(context);
   if (runtime) JS_FreeRuntime(runtime);
+}
+
+void Engine::TrackRejection(JSContext* ctx, JSValueConst promise, JSValueConst reason, int handled, void* opaque) {
+  auto& pending = static_cast<Engine*>(opaque)->rejections;
+  if (!handled) {
+    pending.emplace_back(JS_DupValue(ctx, promise), JS_DupValue(ctx, reason));
+    return;
+  }
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (JS_VALUE_GET_PTR(it->first) == JS_VALUE_GET_PTR(promise)) {
+      JS_FreeValue(ctx, it->first);
+      JS_FreeValue(ctx, it->second);
+      pending.erase(it);
+      return;
+    }
+  }
 }
 
 bool Engine::RunJobs(std::string& error) {
   for (;;) {
     JSContext* jobContext = nullptr;
     const int result = JS_ExecutePendingJob(runtime, &jobContext);
-    if (result == 0) return true;
     if (result < 0) {
       error = TakeExceptionReport(jobContext ? jobContext : context);
       return false;
     }
+    if (result == 0) break;
   }
+  if (rejections.empty()) return true;
+  // The first rejection nobody handled is reported as an uncaught exception.
+  auto [promise, reason] = rejections.front();
+  rejections.erase(rejections.begin());
+  JS_FreeValue(context, promise);
+  JS_Throw(context, reason);
+  error = TakeExceptionReport(context);
+  return false;
 }
 
 bool Engine::Evaluate(std::string_view name, const std::string& text, std::string& error) {
@@ -107,7 +136,11 @@ Engine::Outcome Engine::RunSource(std::string_view name, std::string& error) {
 JSValue EvaluateSource(JSContext* ctx, const std::string& name, const std::string& text) {
   const std::size_t bad = InvalidUtf8At(text);
   if (bad != std::string::npos) {
-    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+    // Lines end as the engine ends them: LF, CR LF or a lone CR.
+    long line = 1;
+    for (std::size_t i = 0; i < bad; ++i) {
+      if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) ++line;
+    }
     JS_ThrowSyntaxError(ctx, "the file is not valid UTF-8 (byte %lu); save it as UTF-8",
                         static_cast<unsigned long>(bad + 1));
     // The place goes first in the stack, where a parse error has it.

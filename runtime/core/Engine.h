@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/ContextState.h"
 
@@ -37,7 +39,8 @@ public:
   ContextState& State() { return state; }
 
   // Evaluates text as a global script named name. On an uncaught exception returns false
-  // with the report in error (see ErrorReport.h). Pending promise jobs run afterwards.
+  // with the report in error (see ErrorReport.h). Pending promise jobs run afterwards; a
+  // promise still rejected without a handler when they are done counts as uncaught.
   bool Evaluate(std::string_view name, const std::string& text, std::string& error);
 
   enum class Outcome { Finished, ScriptFailed, PayloadDamaged };
@@ -48,8 +51,11 @@ public:
 
 private:
   bool RunJobs(std::string& error);
+  static void TrackRejection(JSContext* ctx, JSValueConst promise, JSValueConst reason, int handled, void* engine);
 
   ContextState state;
+  // Promises rejected with no handler yet, with their reasons; both held until settled.
+  std::vector<std::pair<JSValue, JSValue>> rejections;
   JSRuntime* runtime = nullptr;
   JSContext* context = nullptr;
 };

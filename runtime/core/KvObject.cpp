@@ -110,13 +110,13 @@ void InstallLaterNames(JSContext* ctx, JSValueConst kv) {
   int magic = 0;
   for (const char* name : kLaterFunctions) {
     JS_SetPropertyStr(ctx, kv, ShortName(name),
-                      JS_NewCFunctionMagic(ctx, LaterFunction, ShortName(name), 0,
+                      JS_NewCFunctionMagic(ctx, GuardMagic<LaterFunction>, ShortName(name), 0,
                                            JS_CFUNC_constructor_or_func_magic, magic++));
   }
   magic = 0;
   for (const char* name : kLaterNamespaces) {
     JSAtom atom = JS_NewAtom(ctx, ShortName(name));
-    JS_DefinePropertyGetSet(ctx, kv, atom, JS_NewCFunctionMagic(ctx, LaterNamespace, ShortName(name), 0,
+    JS_DefinePropertyGetSet(ctx, kv, atom, JS_NewCFunctionMagic(ctx, GuardMagic<LaterNamespace>, ShortName(name), 0,
                                                                 JS_CFUNC_generic_magic, magic++),
                             JS_UNDEFINED, JS_PROP_CONFIGURABLE | JS_PROP_ENUMERABLE);
     JS_FreeAtom(ctx, atom);
@@ -130,13 +130,13 @@ JSValue InstallKv(JSContext* ctx) {
   JSValue kv = NewNamespace(ctx, global, "kv");
   JS_FreeValue(ctx, global);
 
-  SetFunction(ctx, kv, "arg", Arg, 1);
-  SetFunction(ctx, kv, "argCount", ArgCount, 0);
-  SetFunction(ctx, kv, "include", Include, 1);
-  SetFunction(ctx, kv, "lastError", LastErrorText, 0);
+  SetFunction(ctx, kv, "arg", Guard<Arg>, 1);
+  SetFunction(ctx, kv, "argCount", Guard<ArgCount>, 0);
+  SetFunction(ctx, kv, "include", Guard<Include>, 1);
+  SetFunction(ctx, kv, "lastError", Guard<LastErrorText>, 0);
   int magic = 0;
   for (const FactEntry& fact : kFacts) {
-    JS_SetPropertyStr(ctx, kv, fact.name, JS_NewCFunctionMagic(ctx, FactValue, fact.name, 0, JS_CFUNC_generic_magic, magic++));
+    JS_SetPropertyStr(ctx, kv, fact.name, JS_NewCFunctionMagic(ctx, GuardMagic<FactValue>, fact.name, 0, JS_CFUNC_generic_magic, magic++));
   }
   InstallLaterNames(ctx, kv);
   return kv;

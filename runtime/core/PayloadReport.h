@@ -1,11 +1,10 @@
-// What the runtime stub reports about itself: one line per payload entry, then its own
-// version strings and icon count. The same text goes to standard output (--kv-report) and
-// into the window shown when the stub is run without arguments.
+// What the runtime reports about itself with --kv-report: one line per payload entry, then
+// its own version strings and icon count, on standard output; the faults on standard error.
 //
 // Lines, in this order:
 //   source main.js 120 96 1a2b3c4d   one per entry (see ReportLine in PayloadReader.h)
-//   version 1.0.0.0                  FileVersion of the stub's version resource
-//   product KelVox Runtime Stub      its ProductName
+//   version 1.0.0.0                  FileVersion of the runtime's version resource
+//   product KelVox Runtime           its ProductName
 //   icons 2                          images in icon group 107
 // A missing string leaves its value empty; a missing icon group counts 0 images, and one
 // that is too short for its own count reads "icons malformed".
@@ -38,7 +37,7 @@ PayloadReport ReportPayload(std::string_view image);
 // errors.
 void AddPayloadLines(PayloadReport& report, std::string_view payload);
 
-// Adds the lines about the stub's own resources. iconGroup is the raw RT_GROUP_ICON data,
+// Adds the lines about the runtime's own resources. iconGroup is the raw RT_GROUP_ICON data,
 // null when the resource is missing.
 void AddResourceLines(PayloadReport& report, const std::string& fileVersion, const std::string& productName,
                       const std::string_view* iconGroup);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The POSIX resource writer against the Windows API: the same stamps a build makes (a
 # version block as RT_VERSION 1, a three-image icon as RT_ICON 1 to 3 with RT_GROUP_ICON 107,
-# a bitmap named "logo.bmp" as RT_BITMAP) go into two copies of the x64 runtime stub, one
+# a bitmap named "logo.bmp" as RT_BITMAP) go into two copies of the x64 runtime, one
 # through the native kvstamp (our writer), one through kvstamp.exe under Wine (Wine's
 # BeginUpdateResourceW / UpdateResourceW / EndUpdateResourceW). The independent readers must
 # see the same: pefile lists the same resources (type, name, language, size, SHA-256 of the
@@ -147,7 +147,7 @@ for name in sorted(seen):
 EOF
 
 "$python" "$work/inputs.py" "$work"
-# What a program may already hold besides the stub's icon and version: a manifest and a
+# What a program may already hold besides the runtime's icon and version: a manifest and a
 # resource of a named type; stamped first, the same way into both copies.
 setup=(24 1 manifest.bin KV_DATA 111 kvdata.bin)
 # A build's stamps.

@@ -98,7 +98,7 @@ check_runtime() {
   expect_report "damaged$bits" 1 "$(expected_entries "$work/damaged$bits.recorded" | grep -v '^source main.js ')"$'\n'"$own_resources" \
     "source 'main.js': its stream is damaged"
 
-  # Stamped as a build stamps a project's icon, then given the project: the stub's own
+  # Stamped as a build stamps a project's icon, then given the project: the runtime's own
   # icon group is replaced, not joined by a second one.
   local stamped=$work/stamped$bits.exe
   cp "$stub" "$stamped"

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "packaging/PayloadReader.h"
 #include "runtime/core/Binding.h"
 #include "runtime/core/ErrorReport.h"
 #include "runtime/core/Sources.h"
@@ -64,6 +67,25 @@ TEST(ErrorReportTest, TheStackFollowsWithEveryFrame) {
             "    at inner (test.js:2)\n    at outer (test.js:5)\n    at <eval> (test.js:7)");
 }
 
+TEST(ErrorReportTest, ARejectedPromiseNobodyHandlesIsUncaught) {
+  struct Case {
+    const char* script;
+    bool finishes;
+    const char* firstLine;
+  } cases[] = {
+      {"async function f() {\n  throw new TypeError('late');\n}\nf();", false, "test.js(2): TypeError: late"},
+      {"Promise.reject(7);", false, "Uncaught exception: 7"},
+      {"Promise.reject(7).catch(() => console.log('handled'));", true, ""},
+      {"const p = Promise.reject(1);\np.then(null, () => {});", true, ""},
+      {"(async () => { await null; console.log('after await'); })();", true, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptHarness script;
+    EXPECT_EQ(script.Run(c.script), c.finishes) << c.script;
+    EXPECT_EQ(script.Error().substr(0, script.Error().find('\n')), c.firstLine) << c.script;
+  }
+}
+
 TEST(ErrorReportTest, FirstPlaceSkipsNativeFrames) {
   struct Case {
     const char* stack;
@@ -116,6 +138,7 @@ TEST(IncludeTest, AnIncludedFilesErrorsNameThatFileAndLine) {
       {"\n\nnotDefined();", "lib.js(3): ReferenceError: 'notDefined' is not defined"},
       {"var s = 'caf\xE9';", "lib.js(1): SyntaxError: the file is not valid UTF-8 (byte 13); save it as UTF-8"},
       {"// line 1\n\xC0\x80", "lib.js(2): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
+      {"1;\r\n2;\r3;\n\xFF", "lib.js(4): SyntaxError: the file is not valid UTF-8 (byte 11); save it as UTF-8"},
   };
   for (const Case& c : cases) {
     ScriptHarness script(kvtest::Sources{{"main.js", "\nkv.include('lib.js');"}, {"lib.js", c.included}});
@@ -139,6 +162,23 @@ TEST(IncludeTest, AMissingMainIsAPayloadFault) {
   EXPECT_EQ(script.Error(), "the project has no source 'main.js'");
 }
 
+TEST(IncludeTest, ADamagedSourceEndsTheRunAsADamagedPayloadEvenWhenCaught) {
+  std::string payload = kvtest::BuildPayload(
+      {{"main.js", "try { kv.include('lib.js'); } catch (e) { console.log('caught', e.message); }"},
+       {"lib.js", "var fromLib = '" + std::string(2000, 'x') + "';"}});
+  std::vector<kvpayload::PayloadEntry> entries;
+  std::string error;
+  ASSERT_TRUE(kvpayload::ReadPayloadTables(payload, entries, error));
+  ASSERT_EQ(entries[0].name, "lib.js");
+  payload[entries[0].dataOffset + entries[0].packedSize / 2] ^= 0x55;
+
+  ScriptHarness script(kvtest::RawPayload{payload});
+  EXPECT_EQ(script.RunSource("main.js"), Outcome::PayloadDamaged);
+  EXPECT_EQ(script.Error().rfind("source 'lib.js': its stream is damaged", 0), 0u) << script.Error();
+  ASSERT_EQ(script.Lines().size(), 1u);
+  EXPECT_EQ(script.Lines()[0].rfind("caught kv.include: source 'lib.js'", 0), 0u) << script.Lines()[0];
+}
+
 TEST(LimitsTest, DeepRecursionIsARangeError) {
   ScriptHarness script;
   ASSERT_TRUE(script.Run(R"(
@@ -157,7 +197,7 @@ TEST(LimitsTest, UncaughtRecursionEndsTheScriptNotTheProcess) {
 }
 
 TEST(LimitsTest, AllocationPastTheLimitIsOutOfMemory) {
-  ScriptHarness script({}, {64u << 20, 1u << 20});
+  ScriptHarness script(kvtest::Sources{}, kvrt::EngineLimits{64u << 20, 1u << 20});
   ASSERT_TRUE(script.Run(R"(
     const big = "x".repeat(16 << 20);
     console.log(big.length);
@@ -238,12 +278,12 @@ TEST(BindingTest, ClassesWorkWithAndWithoutNewAndFreeTheirNativeObjects) {
   CounterArea::alive = &alive;
   {
     ScriptHarness script;
-    static const JSCFunctionListEntry methods[] = {JS_CFUNC_DEF("next", 0, CounterArea::Next)};
+    static const JSCFunctionListEntry methods[] = {JS_CFUNC_DEF("next", 0, kvrt::Guard<CounterArea::Next>)};
     JSContext* ctx = script.Context();
     JSValue global = JS_GetGlobalObject(ctx);
     JSValue kv = JS_GetPropertyStr(ctx, global, "kv");
     CounterArea::id = kvrt::InstallClass(
-        ctx, kv, {"Counter", "kv.Counter", CounterArea::Construct, 1, methods, 1, kvrt::DeleteNative<Counter>});
+        ctx, kv, {"Counter", "kv.Counter", kvrt::Guard<CounterArea::Construct>, 1, methods, 1, kvrt::DeleteNative<Counter>});
     JS_FreeValue(ctx, kv);
     JS_FreeValue(ctx, global);
     ASSERT_NE(CounterArea::id, 0u);
@@ -260,6 +300,27 @@ TEST(BindingTest, ClassesWorkWithAndWithoutNewAndFreeTheirNativeObjects) {
                                      "kv.Counter: argument 1 (start) must be a number"}));
   }
   EXPECT_EQ(alive, 0);
+}
+
+JSValue ThrowsBadAlloc(JSContext*, JSValueConst, int, JSValueConst*) { throw std::bad_alloc(); }
+JSValue ThrowsLogicError(JSContext*, JSValueConst, int, JSValueConst*) { throw std::logic_error("broken rule"); }
+JSValue ThrowsInt(JSContext*, JSValueConst, int, JSValueConst*) { throw 7; }
+
+TEST(BindingTest, GuardTurnsCppExceptionsIntoScriptErrors) {
+  ScriptHarness script;
+  JSContext* ctx = script.Context();
+  JSValue global = JS_GetGlobalObject(ctx);
+  kvrt::SetFunction(ctx, global, "badAlloc", kvrt::Guard<ThrowsBadAlloc>, 0);
+  kvrt::SetFunction(ctx, global, "logicError", kvrt::Guard<ThrowsLogicError>, 0);
+  kvrt::SetFunction(ctx, global, "throwsInt", kvrt::Guard<ThrowsInt>, 0);
+  JS_FreeValue(ctx, global);
+  ASSERT_TRUE(script.Run(R"(
+    for (const f of [badAlloc, logicError, throwsInt]) {
+      try { f(); } catch (e) { console.log(e.name + ": " + e.message); }
+    }
+  )")) << script.Error();
+  EXPECT_EQ(script.Lines(), (Lines{"InternalError: out of memory", "InternalError: broken rule",
+                                   "InternalError: an internal failure of the runtime"}));
 }
 
 TEST(BindingTest, ArgsAcceptEveryKindOfBinaryData) {

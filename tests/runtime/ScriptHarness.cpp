@@ -20,8 +20,10 @@ std::string Compress(const std::string& text) {
   return out;
 }
 
+}  // namespace
+
 // The layout of packaging/PayloadFormat.h: sources only.
-std::string BuildPayload(const std::map<std::string, std::string>& sources) {
+std::string BuildPayload(const Sources& sources) {
   std::vector<std::string> streams;
   std::uint32_t tables = kvpayload::kHeaderSize + 3 * kvpayload::kCountSize;
   for (const auto& [name, text] : sources) {
@@ -44,10 +46,13 @@ std::string BuildPayload(const std::map<std::string, std::string>& sources) {
   return out;
 }
 
-}  // namespace
-
 ScriptHarness::ScriptHarness(const Sources& files, kvrt::EngineLimits limits)
-    : payload(BuildPayload(files)), engine(std::make_unique<kvrt::Engine>(limits)) {
+    : ScriptHarness(RawPayload{BuildPayload(files)}, limits) {}
+
+ScriptHarness::ScriptHarness(RawPayload raw) : ScriptHarness(std::move(raw), kvrt::DefaultLimits()) {}
+
+ScriptHarness::ScriptHarness(RawPayload raw, kvrt::EngineLimits limits)
+    : payload(std::move(raw.bytes)), engine(std::make_unique<kvrt::Engine>(limits)) {
   std::string loadError;
   sources.Load(payload, loadError);
   kvrt::ContextState& state = engine->State();

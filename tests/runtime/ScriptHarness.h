@@ -18,11 +18,20 @@ namespace kvtest {
 
 using Sources = std::map<std::string, std::string>;
 
+// A payload of these sources, laid out as a build lays it out.
+std::string BuildPayload(const Sources& sources);
+
+// Payload bytes as they are, for tests that damage them.
+struct RawPayload {
+  std::string bytes;
+};
+
 class ScriptHarness {
 public:
   // sources: name -> text, put into a payload as a build would, for kv.include.
   explicit ScriptHarness(const Sources& sources = {},
                          kvrt::EngineLimits limits = kvrt::DefaultLimits());
+  explicit ScriptHarness(RawPayload payload);
 
   // Evaluates text as the global script "test.js"; false on an uncaught exception.
   bool Run(const std::string& text);
@@ -35,6 +44,8 @@ public:
   kvrt::ContextState& State() { return engine->State(); }
 
 private:
+  ScriptHarness(RawPayload payload, kvrt::EngineLimits limits);
+
   std::string payload;
   kvrt::Sources sources;
   std::unique_ptr<kvrt::Engine> engine;

@@ -1,7 +1,7 @@
 // kv_stamp_fixture EXE COUNT
 // Stamps an icon group 107 of COUNT images into EXE through the IDE's resource-update
 // wrapper, as a build stamps a project's icon. Only the group directory is written: enough
-// for a runtime stub to report the new count.
+// for a runtime to report the new count.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -27,6 +27,9 @@ kv_install_packages() {
   for p in "${KV_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
   done
+  # npm fetches the runtime's engine (tools/bootstrap/quickjs.sh). A Node.js installed from
+  # elsewhere brings its own npm, which Debian's package would conflict with.
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   kv_log "installing ${missing[*]}"
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -42,6 +42,8 @@ fetch_source() {
 }
 
 mkdir -p "$cache/src" "$cache/deps" "$cache/build"
+# shellcheck source=tools/bootstrap/prefixes.sh
+. "$here/prefixes.sh"
 scite=$(fetch_source scite)
 libxml2=$(fetch_source libxml2)
 xz=$(fetch_source xz-utils)
@@ -53,6 +55,8 @@ key=$( { basename "$scite"; basename "$libxml2"; basename "$xz"; echo "googletes
          cat "$0" "$root/cmake/mingw-w64-common.cmake"; } | sha256sum | cut -c1-16)
 prefix=$cache/deps/$arch-$set_name-$key
 if [ -f "$prefix/.complete" ]; then
+  # Marks the prefix as in use, so that a build of another key keeps it (see below).
+  touch "$prefix/.complete"
   printf '%s\n' "$prefix"
   exit 0
 fi
@@ -73,11 +77,13 @@ cmake_cross() {
   quiet "$name" cmake --build "$build/$name" -j "$jobs" ${KV_TARGET:+--target "$KV_TARGET"}
 }
 
-# Marks the prefix complete, drops older prefixes of the same kind and reports the path.
+# Marks the prefix complete, drops prefixes of the same kind that no setup has used for two
+# weeks and reports the path. Recent ones stay: other checkouts sharing this cache, whose
+# scripts give other keys, may still be using them.
 finish() {
   touch "$prefix/.complete"
   rm -rf "$build"
-  find "$cache/deps" -mindepth 1 -maxdepth 1 -name "$arch-$set_name-*" ! -path "$prefix" -exec rm -rf {} +
+  drop_unused_prefixes "$arch-$set_name-"
   log "done: $prefix"
   printf '%s\n' "$prefix"
   exit 0

@@ -53,6 +53,8 @@ cc_ver=$("$cc" -dumpfullversion -dumpversion 2>/dev/null || echo unknown)
 key=$( { echo "$tarball_sha256 $arch $cc $cc_ver"; cat "$0"; } | sha256sum | cut -c1-16)
 prefix=$cache/deps/quickjs-$arch-$key
 if [ -f "$prefix/.complete" ]; then
+  # Marks the prefix as in use, so that a build of another key keeps it (see below).
+  touch "$prefix/.complete"
   printf '%s\n' "$prefix"
   exit 0
 fi
@@ -74,6 +76,9 @@ cp "$src/LICENSE" "$prefix/share/quickjs/LICENSE"
 printf '%s\n' "$engine_version" >"$prefix/share/quickjs/VERSION"
 touch "$prefix/.complete"
 rm -rf "$build"
-find "$cache/deps" -mindepth 1 -maxdepth 1 -name "quickjs-$arch-*" ! -path "$prefix" -exec rm -rf {} +
+# Other checkouts sharing this cache may use other keys: only long-unused prefixes go.
+# shellcheck source=tools/bootstrap/prefixes.sh
+. "$(dirname "$0")/prefixes.sh"
+drop_unused_prefixes "quickjs-$arch-"
 log "done: $prefix"
 printf '%s\n' "$prefix"

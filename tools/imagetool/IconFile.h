@@ -1,4 +1,4 @@
-// The .ico files the image tool writes for the IDE and the runtime stubs.
+// The .ico files the image tool writes for the IDE and the runtimes.
 #pragma once
 
 #include <string>
