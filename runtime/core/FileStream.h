@@ -34,7 +34,7 @@ class FileStream {
   FileStream() = default;
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
-  ~FileStream() = default;  // the owner closes the stream, and unwritten data is flushed
+  ~FileStream() = default;  // closes a stream still open, writing out what it buffered
 
   // Takes ownership of an open stream; a stream already held is closed first.
   void Attach(std::FILE* stream, OpenMode mode);

@@ -122,7 +122,7 @@ bool NameOf(const Elements& e, std::string* name) {
 // Where the extension starts in a name; npos when it has none. "." and ".." have none, and
 // neither has a name whose only dot is its first character.
 std::size_t ExtensionStart(const std::string& name) {
-  if (name.empty() || ((name == "." || name == ".."))) return std::string::npos;
+  if (name.empty() || name == "." || name == "..") return std::string::npos;
   const std::size_t dot = name.rfind('.');
   return dot == 0 ? std::string::npos : dot;
 }
