@@ -1,6 +1,7 @@
 #include "runtime/win32/Win32Areas.h"
 
 #include "runtime/win32/DialogBindings.h"
+#include "runtime/win32/FsArea.h"
 #include "runtime/win32/SystemBinding.h"
 #include "runtime/win32/XmlBinding.h"
 
@@ -8,6 +9,7 @@ namespace kvrt {
 
 void InstallWin32Areas(JSContext* ctx, JSValueConst kv) {
   InstallDialogs(ctx, kv);
+  InstallFs(ctx, kv);
   InstallSystem(ctx, kv);
   InstallXml(ctx, kv);
 }

@@ -8,6 +8,8 @@
 #   exit N          the application's exit code (0 when not given)
 #   line TEXT       TEXT is one of the console's lines
 #   args A B ...    the arguments the application is started with
+#   readonly FILE   the project's FILE is made read-only before the run
+#   file FILE TEXT  after the run, the project's FILE holds exactly TEXT
 # With no "line" statement the console must end in "harness: N passed, 0 failed" with N > 0
 # (see projects/harness.js, which is copied into every project).
 set -uo pipefail
@@ -39,23 +41,36 @@ exe=$(find "$work/project" -maxdepth 1 -name '*.exe' | head -n 1)
 expected_exit=0
 args=()
 lines=()
+readonly_files=()
+after=()
 if [ -f "$project/expect" ]; then
   while IFS= read -r statement || [ -n "$statement" ]; do
     case "$statement" in
       "exit "*) expected_exit=${statement#exit } ;;
       "line "*) lines+=("${statement#line }") ;;
       "args "*) read -r -a args <<<"${statement#args }" ;;
+      "readonly "*) readonly_files+=("${statement#readonly }") ;;
+      "file "*) after+=("${statement#file }") ;;
       ""|"#"*) ;;
       *) fail "unknown statement in expect: $statement" ;;
     esac
   done <"$project/expect"
 fi
 
+for file in "${readonly_files[@]}"; do
+  chmod a-w "$work/project/$file" || fail "cannot make $file read-only"
+done
+
 console=$work/console.txt
 : >"$console"
 rc=0
 KV_CONSOLE="Z:${console//\//\\}" timeout 300 "$root/tools/wine-run" "$exe" "${args[@]}" >"$work/run.out" 2>&1 || rc=$?
 [ "$rc" = "$expected_exit" ] || fail "exit code $rc, expected $expected_exit"
+for statement in "${after[@]}"; do
+  file=${statement%% *} text=${statement#* }
+  actual=$(cat "$work/project/$file" 2>/dev/null) || actual="(missing)"
+  [ "$actual" = "$text" ] || fail "after the run $file holds \"$actual\", expected \"$text\""
+done
 
 if [ ${#lines[@]} -eq 0 ]; then
   grep -q '^FAIL' "$console" && fail "checks failed"
