@@ -1,6 +1,9 @@
 # Compile settings shared by every target of our own code.
 add_library(kv_warnings INTERFACE)
 target_compile_options(kv_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# QuickJS's value macros (JS_UNDEFINED and the like) are C compound literals, which clang's
+# -Wpedantic reports in C++; gcc accepts them as the extension they are.
+target_compile_options(kv_warnings INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-c99-extensions>)
 if(WIN32)
   # Wide-character Win32 API everywhere, Windows 10 as the floor.
   target_compile_definitions(kv_warnings INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
