@@ -19,6 +19,19 @@ set_target_properties(QuickJS::QuickJS PROPERTIES
 if(NOT WIN32)
   find_package(Threads REQUIRED)
   target_link_libraries(QuickJS::QuickJS INTERFACE m Threads::Threads)
+else()
+  # The engine prints and parses numbers through MinGW's slow exact C library calls; every
+  # program that links it routes them to kv_engine_numbers (runtime/core/EngineCrtHooks.cpp).
+  # -u pulls the hooks in whatever the order of the archives on the link line.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_crt_prefix _)
+  else()
+    set(_crt_prefix "")
+  endif()
+  foreach(fn __mingw_vsnprintf __mingw_strtod)
+    target_link_options(QuickJS::QuickJS INTERFACE "LINKER:--wrap=${fn}" "LINKER:-u,${_crt_prefix}__wrap_${fn}")
+  endforeach()
+  target_link_libraries(QuickJS::QuickJS INTERFACE kv_engine_numbers)
 endif()
 
 # libxml2: the IDE's project files and the runtime's kv.XML.

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "runtime/core/Binding.h"
+#include "runtime/core/EngineMemory.h"
 #include "runtime/core/ErrorReport.h"
 #include "runtime/core/Sources.h"
 
@@ -46,7 +47,7 @@ std::string LowerAscii(std::string text) {
 }  // namespace
 
 Engine::Engine(const EngineLimits& limits) {
-  runtime = JS_NewRuntime();
+  runtime = JS_NewRuntime2(&EngineMemoryFunctions(), nullptr);
   if (!runtime) return;
   JS_SetRuntimeOpaque(runtime, &state);
   JS_SetMemoryLimit(runtime, limits.memoryBytes);

@@ -1,0 +1,196 @@
+// Number text as the engine needs it: the printf and strtod calls it makes must give
+// exactly what the C library gives, and numbers must survive String() and back.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/core/EngineMemory.h"
+#include "runtime/core/NumberText.h"
+#include "tests/runtime/ScriptHarness.h"
+
+namespace {
+
+struct Formatted {
+  int result;
+  std::string text;
+};
+
+Formatted Format(std::size_t size, const char* format, ...) {
+  std::vector<char> buffer(size + 1, '#');
+  va_list args;
+  va_start(args, format);
+  const int result = kvrt::FormatNumber(buffer.data(), size, format, args);
+  va_end(args);
+  return {result, result < 0 || size == 0 ? std::string() : std::string(buffer.data())};
+}
+
+TEST(NumberTextTest, FormatsAsPrintfDoes) {
+  struct Case {
+    Formatted got;
+    int result;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Format(64, "%d", INT_MIN), 11, "-2147483648"},
+      {Format(64, "%u", UINT_MAX), 10, "4294967295"},
+      {Format(64, "%lld", LLONG_MIN), 20, "-9223372036854775808"},
+      {Format(64, "%I64d", 9007199254740993LL), 16, "9007199254740993"},
+      {Format(64, "%+.*e", 16, 0.1), 23, "+1.0000000000000001e-01"},
+      {Format(64, "%+.*e", 0, 5e-324), 7, "+5e-324"},
+      {Format(64, "%+.*e", 0, -0.0), 6, "-0e+00"},
+      {Format(64, "%.*e", 16, DBL_MAX), 23, "1.7976931348623157e+308"},
+      {Format(64, "%.*e", 2, 2.675), 8, "2.67e+00"},  // 2.675 is 2.67499999...
+      {Format(64, "%.*e", 0, 2.5), 5, "2e+00"},       // exact ties go to even, as in printf
+      {Format(64, "%.*f", 20, 0.1), 22, "0.10000000000000000555"},
+      {Format(64, "%.*f", 2, 1.005), 4, "1.00"},
+      {Format(64, "%.*f", 0, 1e21), 22, "1000000000000000000000"},
+      {Format(64, "%.*f", 3, -0.0), 6, "-0.000"},
+      // Truncated like snprintf: the full length comes back.
+      {Format(4, "%d", 12345), 5, "123"},
+      {Format(4, "%+.*e", 2, 1.0), 9, "+1."},
+      {Format(0, "%u", 7u), 1, ""},
+      // Not handled: left to the C library.
+      {Format(64, "%s", "x"), -1, ""},
+      {Format(64, "%.*e", 3, NAN), -1, ""},
+      {Format(64, "%+.*e", 3, -INFINITY), -1, ""},
+      {Format(64, "%5d", 1), -1, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.result, c.result) << c.text;
+    EXPECT_EQ(c.got.text, c.text);
+  }
+}
+
+#ifndef _WIN32
+// glibc's printf is exact; under Windows the test program's own printf goes through the
+// hooks, so the comparison would be with itself (the engine's round trip below covers it).
+TEST(NumberTextTest, RandomDoublesFormatAsTheCLibraryDoes) {
+  std::mt19937_64 random(20261212);
+  const char* formats[] = {"%+.*e", "%.*e", "%.*f"};
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const char* format = formats[i % 3];
+    const int precision = static_cast<int>(random() % (format[2] == 'f' ? 101 : 21));
+    if (format[2] == 'f' && std::fabs(value) > 1e30) value = std::ldexp(value, -std::ilogb(value));
+    char expected[512];
+    std::snprintf(expected, sizeof expected, format, precision, value);
+    EXPECT_EQ(Format(512, format, precision, value).text, expected) << format << " " << precision;
+  }
+}
+#endif
+
+TEST(NumberTextTest, ParsesAsStrtodDoes) {
+  struct Case {
+    const char* text;
+    double value;
+    std::size_t used;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1, 3},
+      {"9007199254740993", 9007199254740992.0, 16},  // halfway: to even
+      {"9007199254740995", 9007199254740996.0, 16},
+      {"1.00000000000000011102230246251565404236316680908203125", 1.0, 55},
+      {"1.00000000000000011102230246251565404236316680908203126", std::nextafter(1.0, 2.0), 55},
+      {"2.2250738585072014e-308", DBL_MIN, 23},
+      {"1.7976931348623157e308", DBL_MAX, 22},
+      {"1.7976931348623158e308", DBL_MAX, 22},
+      {"-0", -0.0, 2},
+      {".5", 0.5, 2},
+      {"1.", 1.0, 2},
+      {"1e", 1.0, 1},
+      {"1e+", 1.0, 1},
+      {"12abc", 12.0, 2},
+      {"-1.5E3", -1500.0, 6},
+      {"0000000000000000000000000000001e-2", 0.01, 34},
+  };
+  for (const Case& c : cases) {
+    double value = 0;
+    char* end = nullptr;
+    ASSERT_TRUE(kvrt::ParseDecimal(c.text, value, &end)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << c.text;
+  }
+  // strtod's own cases: hexadecimal, words, spaces, signs, and results out of range.
+  for (const char* text : {"0x10", "-0X1p3", "inf", "nan", " 1", "+1", "", "-", ".", "e5", "1e400", "4.9e-324",
+                           "1e-400"}) {
+    double value = 7;
+    EXPECT_FALSE(kvrt::ParseDecimal(text, value, nullptr)) << text;
+    EXPECT_EQ(value, 7) << text;
+  }
+}
+
+TEST(NumberTextTest, ScriptNumbersSurviveTextAndBack) {
+  kvtest::ScriptHarness script;
+  ASSERT_TRUE(script.Run(R"(
+    const shown = [0.1 + 0.2, 1e21, 123e-20, 5e-324, -0, 1e-7, 0.000001, 2 ** 53, 1 / 3, -(2 ** 31), 2 ** 31,
+                   1.7976931348623157e308, 2.2250738585072014e-308, 100, 4.35e-5];
+    console.log(shown.map(String).join(" "));
+    console.log([(1.005).toFixed(2), (123.456).toExponential(2), (0.00001).toPrecision(1), (25).toString(36),
+                 JSON.stringify(JSON.parse("[1e400, 0.1, -0, 1.5e-3, 12345678901234567890]")),
+                 parseFloat("1.7976931348623159e308"), Number("0x10"), Number(" 12 "), Number("1e-400")].join(" "));
+    // Random bit patterns, from every range of exponents.
+    const view = new DataView(new ArrayBuffer(8));
+    let seed = 12345, bad = [];
+    const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0);
+    for (let i = 0; i < 20000 && bad.length < 5; i++) {
+      view.setUint32(0, next() ^ (next() << 16)); view.setUint32(4, next() ^ (next() << 16));
+      const x = view.getFloat64(0);
+      if (!isFinite(x)) continue;
+      const text = String(x);
+      // The engine reads integers of more than 19 digits inexactly (digits times a power of
+      // ten); its text for them is right, so only the other texts must read back.
+      if (/^-?\d{20,}$/.test(text)) continue;
+      if (!Object.is(Number(text), x) || !Object.is(JSON.parse(text), x) || !Object.is(parseFloat(text), x)) bad.push(text);
+      const digits = text.replace(/e.*$/, "").replace(/[-.]/g, "").replace(/^0+/, "").replace(/0+$/, "");
+      if (digits.length > 17) bad.push(text);
+    }
+    console.log("bad: " + bad.join(" "));
+  )")) << script.Error();
+  EXPECT_EQ(script.Lines(),
+            (std::vector<std::string>{
+                "0.30000000000000004 1e+21 1.23e-18 5e-324 0 1e-7 0.000001 9007199254740992 0.3333333333333333 "
+                "-2147483648 2147483648 1.7976931348623157e+308 2.2250738585072014e-308 100 0.0000435",
+                "1.00 1.23e+2 0.00001 p [null,0.1,0,0.0015,12345678901234567000] Infinity 16 12 0",
+                "bad: "}));
+}
+
+TEST(EngineMemoryTest, KeepsSizesAndTheLimit) {
+  const JSMallocFunctions& memory = kvrt::EngineMemoryFunctions();
+  JSMallocState state{0, 0, 1000, nullptr};
+  void* block = memory.js_malloc(&state, 100);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(memory.js_malloc_usable_size(block), 100u);
+  std::memset(block, 'a', 100);
+  EXPECT_EQ(memory.js_malloc(&state, 900), nullptr);  // over the limit with what is in use
+  block = memory.js_realloc(&state, block, 500);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memory.js_malloc_usable_size(block), 500u);
+  EXPECT_EQ(std::string(static_cast<char*>(block), 100), std::string(100, 'a'));
+  EXPECT_EQ(memory.js_realloc(&state, block, 2000), nullptr);  // a failed resize keeps the block
+  EXPECT_EQ(memory.js_malloc_usable_size(block), 500u);
+  state.malloc_limit = 10;  // lowered below what is in use: nothing more, but shrinking works
+  EXPECT_EQ(memory.js_malloc(&state, 1), nullptr);
+  block = memory.js_realloc(&state, block, 20);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memory.js_realloc(&state, block, 0), nullptr);
+  EXPECT_EQ(state.malloc_count, 0u);
+  EXPECT_EQ(state.malloc_size, 0u);
+  EXPECT_EQ(memory.js_malloc(&state, 0), nullptr);
+}
+
+}  // namespace
