@@ -47,7 +47,7 @@ std::string LowerAscii(std::string text) {
 }  // namespace
 
 Engine::Engine(const EngineLimits& limits) {
-  runtime = JS_NewRuntime2(&EngineMemoryFunctions(), nullptr);
+  runtime = JS_NewRuntime2(&EngineMemory::Functions(), &memory);
   if (!runtime) return;
   JS_SetRuntimeOpaque(runtime, &state);
   JS_SetMemoryLimit(runtime, limits.memoryBytes);

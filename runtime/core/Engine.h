@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/ContextState.h"
+#include "runtime/core/EngineMemory.h"
 
 namespace kvrt {
 
@@ -56,6 +57,7 @@ private:
   ContextState state;
   // Promises rejected with no handler yet, with their reasons; both held until settled.
   std::vector<std::pair<JSValue, JSValue>> rejections;
+  EngineMemory memory;  // outlives the runtime, whose blocks it holds
   JSRuntime* runtime = nullptr;
   JSContext* context = nullptr;
 };

@@ -169,28 +169,45 @@ TEST(NumberTextTest, ScriptNumbersSurviveTextAndBack) {
 }
 
 TEST(EngineMemoryTest, KeepsSizesAndTheLimit) {
-  const JSMallocFunctions& memory = kvrt::EngineMemoryFunctions();
-  JSMallocState state{0, 0, 1000, nullptr};
-  void* block = memory.js_malloc(&state, 100);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
-  EXPECT_EQ(memory.js_malloc_usable_size(block), 100u);
-  std::memset(block, 'a', 100);
-  EXPECT_EQ(memory.js_malloc(&state, 900), nullptr);  // over the limit with what is in use
-  block = memory.js_realloc(&state, block, 500);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(memory.js_malloc_usable_size(block), 500u);
-  EXPECT_EQ(std::string(static_cast<char*>(block), 100), std::string(100, 'a'));
-  EXPECT_EQ(memory.js_realloc(&state, block, 2000), nullptr);  // a failed resize keeps the block
-  EXPECT_EQ(memory.js_malloc_usable_size(block), 500u);
+  kvrt::EngineMemory memory;
+  const JSMallocFunctions& functions = kvrt::EngineMemory::Functions();
+  JSMallocState state{0, 0, 10000, &memory};
+  const auto aligned = [](void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; };
+  // Small blocks: rounded up to their class, reused after a free.
+  void* small = functions.js_malloc(&state, 20);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(aligned(small));
+  EXPECT_EQ(functions.js_malloc_usable_size(small), 32u);
+  std::memset(small, 'a', 20);
+  EXPECT_EQ(functions.js_realloc(&state, small, 30), small);  // still within its class
+  void* other = functions.js_malloc(&state, 17);
+  EXPECT_NE(other, small);
+  functions.js_free(&state, other);
+  EXPECT_EQ(functions.js_malloc(&state, 32), other);
+  functions.js_free(&state, other);
+  // Growing through a larger class into the heap and back keeps the contents.
+  for (std::size_t size : {100u, 600u, 5000u, 40u}) {
+    small = functions.js_realloc(&state, small, size);
+    ASSERT_NE(small, nullptr) << size;
+    EXPECT_TRUE(aligned(small)) << size;
+    EXPECT_GE(functions.js_malloc_usable_size(small), size);
+    EXPECT_EQ(std::string(static_cast<char*>(small), 20), std::string(20, 'a')) << size;
+  }
+  // The limit holds for new blocks and growth; a failed resize keeps the block.
+  EXPECT_EQ(functions.js_malloc(&state, 10000), nullptr);
+  void* big = functions.js_malloc(&state, 3000);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(functions.js_realloc(&state, big, 20000), nullptr);
+  EXPECT_EQ(functions.js_malloc_usable_size(big), 3000u);
   state.malloc_limit = 10;  // lowered below what is in use: nothing more, but shrinking works
-  EXPECT_EQ(memory.js_malloc(&state, 1), nullptr);
-  block = memory.js_realloc(&state, block, 20);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(memory.js_realloc(&state, block, 0), nullptr);
+  EXPECT_EQ(functions.js_malloc(&state, 1), nullptr);
+  big = functions.js_realloc(&state, big, 2000);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(functions.js_realloc(&state, big, 0), nullptr);
+  functions.js_free(&state, small);
   EXPECT_EQ(state.malloc_count, 0u);
   EXPECT_EQ(state.malloc_size, 0u);
-  EXPECT_EQ(memory.js_malloc(&state, 0), nullptr);
+  EXPECT_EQ(functions.js_malloc(&state, 0), nullptr);
 }
 
 }  // namespace
