@@ -1,8 +1,10 @@
 #include "runtime/core/NumberText.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace kvrt {
@@ -25,17 +27,78 @@ int EmitInteger(char* buffer, std::size_t size, Integer value) {
   return Emit(buffer, size, text, static_cast<std::size_t>(result.ptr - text));
 }
 
-// Large enough for "%.100f" of the largest double, the engine's widest request.
+// Large enough for "%.101f" of the largest double, one digit more than the engine's widest.
 constexpr std::size_t kDoubleText = 512;
+constexpr int kLargestPrecision = 150;
+
+// Whether value's exact decimal expansion ends at the digit of text (to_chars output) that
+// precedes tail: no digit beyond it is nonzero.
+bool EndsAt(double value, std::chars_format style, int precision) {
+  // A double's exact expansion has at most 767 significant and 1074 fractional digits.
+  char exact[1600];
+  const int more = style == std::chars_format::fixed ? 1100 : 800;
+  const auto result = std::to_chars(exact, exact + sizeof exact, value, style, precision + more);
+  const char* digitsEnd = style == std::chars_format::fixed ? result.ptr : std::find(exact, result.ptr, 'e');
+  return std::all_of(digitsEnd - more, digitsEnd, [](char c) { return c == '0'; });
+}
+
+// Adds one unit in the last place to the digits in [begin, end), skipping a '.'; whether
+// it carried out of the first digit (which is then '0' like all the others).
+bool Increment(char* begin, char* end) {
+  for (char* digit = end; digit != begin;) {
+    --digit;
+    if (*digit == '.') continue;
+    if (*digit != '9') {
+      ++*digit;
+      return false;
+    }
+    *digit = '0';
+  }
+  return true;
+}
 
 int EmitDouble(char* buffer, std::size_t size, double value, int precision, std::chars_format style, bool plus) {
-  if (!std::isfinite(value) || precision < 0) return -1;
+  if (!std::isfinite(value) || precision < 0 || precision > kLargestPrecision) return -1;
+  const bool fixed = style == std::chars_format::fixed;
   char text[kDoubleText];
-  char* first = text;
-  if (plus && !std::signbit(value)) *first++ = '+';
-  const auto result = std::to_chars(first, text + sizeof text, value, style, precision);
-  if (result.ec != std::errc()) return -1;
-  return Emit(buffer, size, text, static_cast<std::size_t>(result.ptr - text));
+  char* start = text;
+  if (plus && !std::signbit(value)) *start++ = '+';
+  char* const first = std::signbit(value) ? start + 1 : start;  // the first digit, after any sign
+  // One digit more tells, in most cases, which way the last digit asked for goes.
+  const auto longer = std::to_chars(start, text + sizeof text, value, style, precision + 1);
+  if (longer.ec != std::errc()) return -1;
+  char* tail = fixed ? longer.ptr : std::find(first, longer.ptr, 'e');
+  const char extra = tail[-1];
+  if (extra > '5' || (extra == '5' && !EndsAt(value, style, precision + 1))) {
+    // Half a unit or more, and not an exact half: the correctly rounded digits.
+    const auto result = std::to_chars(start, text + sizeof text, value, style, precision);
+    if (result.ec != std::errc()) return -1;
+    return Emit(buffer, size, text, static_cast<std::size_t>(result.ptr - text));
+  }
+  // Below half a unit, or an exact half: the digits without the last (and a lone '.'), the
+  // half then rounded away from zero.
+  char* cut = precision == 0 ? tail - 2 : tail - 1;
+  std::memmove(cut, tail, static_cast<std::size_t>(longer.ptr - tail));
+  std::size_t length = static_cast<std::size_t>(longer.ptr - tail + cut - text);
+  text[length] = '\0';
+  if (extra == '5' && Increment(first, cut)) {
+    if (fixed) {
+      std::memmove(first + 1, first, static_cast<std::size_t>(text + length - first));
+      *first = '1';
+      ++length;
+    } else {
+      // 9.9e+04 became 0.0e+04: 1.0e+05.
+      *first = '1';
+      char* exponent = cut + 1;
+      const int power = std::atoi(exponent) + 1;
+      *exponent++ = power < 0 ? '-' : '+';
+      const int magnitude = power < 0 ? -power : power;
+      if (magnitude < 10) *exponent++ = '0';
+      exponent = std::to_chars(exponent, text + sizeof text, magnitude).ptr;
+      length = static_cast<std::size_t>(exponent - text);
+    }
+  }
+  return Emit(buffer, size, text, length);
 }
 
 }  // namespace

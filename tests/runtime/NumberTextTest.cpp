@@ -2,6 +2,7 @@
 // exactly what the C library gives, and numbers must survive String() and back.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -50,7 +51,19 @@ TEST(NumberTextTest, FormatsAsPrintfDoes) {
       {Format(64, "%+.*e", 0, -0.0), 6, "-0e+00"},
       {Format(64, "%.*e", 16, DBL_MAX), 23, "1.7976931348623157e+308"},
       {Format(64, "%.*e", 2, 2.675), 8, "2.67e+00"},  // 2.675 is 2.67499999...
-      {Format(64, "%.*e", 0, 2.5), 5, "2e+00"},       // exact ties go to even, as in printf
+      // Exact halves go away from zero; what only looks like one goes where it is nearer.
+      {Format(64, "%.*e", 0, 2.5), 5, "3e+00"},
+      {Format(64, "%+.*e", 1, -1.25), 8, "-1.3e+00"},
+      {Format(64, "%.*e", 0, 9.5), 5, "1e+01"},
+      {Format(64, "%.*e", 1, 9.5), 7, "9.5e+00"},
+      {Format(64, "%.*f", 0, 0.5), 1, "1"},
+      {Format(64, "%.*f", 0, -2.5), 2, "-3"},
+      {Format(64, "%.*f", 2, 0.125), 4, "0.13"},
+      {Format(64, "%.*f", 1, 0.25), 3, "0.3"},
+      {Format(64, "%.*f", 1, 0.35), 3, "0.3"},  // 0.34999999...
+      {Format(64, "%.*f", 0, 99.5), 3, "100"},
+      {Format(64, "%.*e", 1, 1.2999999), 7, "1.3e+00"},
+      {Format(64, "%.*e", 1, 9.96), 7, "1.0e+01"},
       {Format(64, "%.*f", 20, 0.1), 22, "0.10000000000000000555"},
       {Format(64, "%.*f", 2, 1.005), 4, "1.00"},
       {Format(64, "%.*f", 0, 1e21), 22, "1000000000000000000000"},
@@ -72,22 +85,40 @@ TEST(NumberTextTest, FormatsAsPrintfDoes) {
 }
 
 #ifndef _WIN32
-// glibc's printf is exact; under Windows the test program's own printf goes through the
+// glibc's printf is exact and honours the rounding mode: an exact half (the same digits
+// rounded down and up) is printed rounded away from zero, as the engine does where printf
+// rounds halves to even. Under Windows the test program's own printf goes through the
 // hooks, so the comparison would be with itself (the engine's round trip below covers it).
+std::string ReferenceText(const char* format, int precision, double value) {
+  char text[2][512];
+  for (int i = 0; i < 2; ++i) {
+    std::fesetround(i == 0 ? FE_DOWNWARD : FE_UPWARD);
+    std::snprintf(text[i], sizeof text[i], format, precision + 1, value);
+  }
+  const std::string longer = text[0];
+  const std::size_t digit = format[3] == 'f' ? longer.size() - 1 : longer.find('e') - 1;
+  const bool half = longer == text[1] && longer[digit] == '5';
+  std::fesetround(half ? (std::signbit(value) ? FE_DOWNWARD : FE_UPWARD) : FE_TONEAREST);
+  std::snprintf(text[0], sizeof text[0], format, precision, value);
+  std::fesetround(FE_TONEAREST);
+  return text[0];
+}
+
 TEST(NumberTextTest, RandomDoublesFormatAsTheCLibraryDoes) {
   std::mt19937_64 random(20261212);
   const char* formats[] = {"%+.*e", "%.*e", "%.*f"};
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
+    // Random bits, and every third a short binary fraction, where exact halves are common.
     const std::uint64_t bits = random();
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
+    if (i % 3 == 1) value = std::ldexp(static_cast<double>(bits >> 40), -static_cast<int>(bits % 30));
     if (!std::isfinite(value)) continue;
     const char* format = formats[i % 3];
-    const int precision = static_cast<int>(random() % (format[2] == 'f' ? 101 : 21));
-    if (format[2] == 'f' && std::fabs(value) > 1e30) value = std::ldexp(value, -std::ilogb(value));
-    char expected[512];
-    std::snprintf(expected, sizeof expected, format, precision, value);
-    EXPECT_EQ(Format(512, format, precision, value).text, expected) << format << " " << precision;
+    const int precision = static_cast<int>(random() % (format[3] == 'f' ? 101 : 21));
+    if (format[3] == 'f' && std::fabs(value) > 1e30) value = std::ldexp(value, -std::ilogb(value));
+    EXPECT_EQ(Format(512, format, precision, value).text, ReferenceText(format, precision, value))
+        << format << " " << precision;
   }
 }
 #endif
@@ -159,13 +190,15 @@ TEST(NumberTextTest, ScriptNumbersSurviveTextAndBack) {
       if (digits.length > 17) bad.push(text);
     }
     console.log("bad: " + bad.join(" "));
+    console.log([(2.5).toFixed(0), (-2.5).toFixed(0), (1.25).toFixed(1), (0.125).toFixed(2), (1.005).toFixed(2),
+                 (1.25).toPrecision(2), (99.5).toPrecision(2), (1.25).toExponential(1), (2 ** -20).toFixed(20)].join(" "));
   )")) << script.Error();
   EXPECT_EQ(script.Lines(),
             (std::vector<std::string>{
                 "0.30000000000000004 1e+21 1.23e-18 5e-324 0 1e-7 0.000001 9007199254740992 0.3333333333333333 "
                 "-2147483648 2147483648 1.7976931348623157e+308 2.2250738585072014e-308 100 0.0000435",
                 "1.00 1.23e+2 0.00001 p [null,0.1,0,0.0015,12345678901234567000] Infinity 16 12 0",
-                "bad: "}));
+                "bad: ", "3 -3 1.3 0.13 1.00 1.3 1.0e+2 1.3e+0 0.00000095367431640625"}));
 }
 
 TEST(EngineMemoryTest, KeepsSizesAndTheLimit) {
