@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,6 +58,20 @@ bool Increment(char* begin, char* end) {
   return true;
 }
 
+// Whether the digit at `place` (1 the first after the point, 0 the units, -1 the tens, ...)
+// is the last of value's exact decimal expansion. A value that is not an integer is an odd
+// multiple of 2^-n, whose expansion has exactly n digits after the point.
+bool EndsAtPlace(double value, int place) {
+  int exponent = 0;
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(std::fabs(value), &exponent), 53));
+  exponent -= 53;
+  while (mantissa != 0 && (mantissa & 1) == 0) {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  return exponent < 0 && -exponent == place;
+}
+
 int EmitDouble(char* buffer, std::size_t size, double value, int precision, std::chars_format style, bool plus) {
   if (!std::isfinite(value) || precision < 0 || precision > kLargestPrecision) return -1;
   const bool fixed = style == std::chars_format::fixed;
@@ -65,11 +80,17 @@ int EmitDouble(char* buffer, std::size_t size, double value, int precision, std:
   if (plus && !std::signbit(value)) *start++ = '+';
   char* const first = std::signbit(value) ? start + 1 : start;  // the first digit, after any sign
   // One digit more tells, in most cases, which way the last digit asked for goes.
-  const auto longer = std::to_chars(start, text + sizeof text, value, style, precision + 1);
+  const auto longer = std::to_chars(start, text + sizeof text - 1, value, style, precision + 1);
   if (longer.ec != std::errc()) return -1;
+  *longer.ptr = '\0';
   char* tail = fixed ? longer.ptr : std::find(first, longer.ptr, 'e');
   const char extra = tail[-1];
-  if (extra > '5' || (extra == '5' && !EndsAt(value, style, precision + 1))) {
+  // The place of the extra digit after the point tells most exact halves without a long
+  // expansion; integers need one.
+  const int place = fixed ? precision + 1 : precision + 1 - std::atoi(tail + 1);
+  const bool half = extra == '5' && (std::trunc(value) == value ? EndsAt(value, style, precision + 1)
+                                                                 : EndsAtPlace(value, place));
+  if (extra > '5' || (extra == '5' && !half)) {
     // Half a unit or more, and not an exact half: the correctly rounded digits.
     const auto result = std::to_chars(start, text + sizeof text, value, style, precision);
     if (result.ec != std::errc()) return -1;
@@ -81,7 +102,7 @@ int EmitDouble(char* buffer, std::size_t size, double value, int precision, std:
   std::memmove(cut, tail, static_cast<std::size_t>(longer.ptr - tail));
   std::size_t length = static_cast<std::size_t>(longer.ptr - tail + cut - text);
   text[length] = '\0';
-  if (extra == '5' && Increment(first, cut)) {
+  if (half && Increment(first, cut)) {
     if (fixed) {
       std::memmove(first + 1, first, static_cast<std::size_t>(text + length - first));
       *first = '1';
