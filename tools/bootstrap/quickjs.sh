@@ -23,7 +23,11 @@ engine_version=2021-03-27
 # is built without them, so that such a leak costs memory at exit, never a crash.
 case "$arch" in
   native) cc=${CC:-cc}; ar=${AR:-ar}; extra=(-fPIC) ;;
-  x86_64|i686) cc=$arch-w64-mingw32-gcc-posix; ar=$arch-w64-mingw32-gcc-ar-posix; extra=(-DNDEBUG) ;;
+  x86_64) cc=$arch-w64-mingw32-gcc-posix; ar=$arch-w64-mingw32-gcc-ar-posix; extra=(-DNDEBUG) ;;
+  # SSE2 doubles: the x87 unit's wider intermediates round some results twice (JavaScript's
+  # numbers are plain doubles) and it is slower. Windows calls back with a stack aligned to 4.
+  i686) cc=$arch-w64-mingw32-gcc-posix; ar=$arch-w64-mingw32-gcc-ar-posix
+        extra=(-DNDEBUG -msse2 -mfpmath=sse -mstackrealign) ;;
   *) log "unknown target '$arch'"; exit 2 ;;
 esac
 
