@@ -45,7 +45,7 @@ private:
 
   FreeBlock* freeLists[kClasses] = {};
   std::vector<void*> chunks;
-  char* carve = nullptr;   // the unused end of the newest chunk
+  char* carve = nullptr;  // the unused end of the newest chunk
   std::size_t carveLeft = 0;
 };
 

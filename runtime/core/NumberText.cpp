@@ -88,27 +88,27 @@ int EmitDouble(char* buffer, std::size_t size, double value, int precision, std:
   // The place of the extra digit after the point tells most exact halves without a long
   // expansion; integers need one.
   const int place = fixed ? precision + 1 : precision + 1 - std::atoi(tail + 1);
-  const bool half = extra == '5' && (std::trunc(value) == value ? EndsAt(value, style, precision + 1)
-                                                                 : EndsAtPlace(value, place));
-  if (extra > '5' || (extra == '5' && !half)) {
-    // Half a unit or more, and not an exact half: the correctly rounded digits.
+  const bool half =
+      extra == '5' && (std::trunc(value) == value ? EndsAt(value, style, precision + 1) : EndsAtPlace(value, place));
+  if (extra == '5' && !half) {
+    // About half a unit, not exactly: the digits after the extra one decide.
     const auto result = std::to_chars(start, text + sizeof text, value, style, precision);
     if (result.ec != std::errc()) return -1;
     return Emit(buffer, size, text, static_cast<std::size_t>(result.ptr - text));
   }
-  // Below half a unit, or an exact half: the digits without the last (and a lone '.'), the
-  // half then rounded away from zero.
+  // The digits without the extra one (and a lone '.'), one unit more when the extra one is
+  // above half a unit or an exact half, which goes away from zero.
   char* cut = precision == 0 ? tail - 2 : tail - 1;
   std::memmove(cut, tail, static_cast<std::size_t>(longer.ptr - tail));
   std::size_t length = static_cast<std::size_t>(longer.ptr - tail + cut - text);
   text[length] = '\0';
-  if (half && Increment(first, cut)) {
+  if ((extra > '5' || half) && Increment(first, cut)) {
     if (fixed) {
       std::memmove(first + 1, first, static_cast<std::size_t>(text + length - first));
       *first = '1';
       ++length;
     } else {
-      // 9.9e+04 became 0.0e+04: 1.0e+05.
+      // 9.96e+04 became 0.0e+04: 1.0e+05.
       *first = '1';
       char* exponent = cut + 1;
       const int power = std::atoi(exponent) + 1;
@@ -146,7 +146,8 @@ int FormatNumber(char* buffer, std::size_t size, const char* format, va_list arg
 
 bool ParseDecimal(const char* text, double& value, char** end) {
   const char* digits = text[0] == '-' ? text + 1 : text;
-  const bool decimalStart = (digits[0] >= '0' && digits[0] <= '9') || (digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9');
+  const bool decimalStart =
+      (digits[0] >= '0' && digits[0] <= '9') || (digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9');
   // strtod reads "0x..." as hexadecimal, from_chars stops at the 'x'.
   const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
   if (!decimalStart || hex) return false;

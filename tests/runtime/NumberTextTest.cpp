@@ -161,8 +161,8 @@ TEST(NumberTextTest, ParsesAsStrtodDoes) {
     EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << c.text;
   }
   // strtod's own cases: hexadecimal, words, spaces, signs, and results out of range.
-  for (const char* text : {"0x10", "-0X1p3", "inf", "nan", " 1", "+1", "", "-", ".", "e5", "1e400", "4.9e-324",
-                           "1e-400"}) {
+  for (const char* text :
+       {"0x10", "-0X1p3", "inf", "nan", " 1", "+1", "", "-", ".", "e5", "1e400", "4.9e-324", "1e-400"}) {
     double value = 7;
     EXPECT_FALSE(kvrt::ParseDecimal(text, value, nullptr)) << text;
     EXPECT_EQ(value, 7) << text;
