@@ -22,12 +22,17 @@ public:
   // For JS_NewRuntime2, with this object as its opaque pointer; it must outlive the runtime.
   static const JSMallocFunctions& Functions();
 
-  // The largest block served from the size classes.
+  // The largest block served from the size classes. None under AddressSanitizer, so that
+  // it sees a binding use engine memory after the engine freed it.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr std::size_t kLargestSmall = 0;
+#else
   static constexpr std::size_t kLargestSmall = 512;
+#endif
 
 private:
   static constexpr std::size_t kGranule = 16;
-  static constexpr std::size_t kClasses = kLargestSmall / kGranule;
+  static constexpr std::size_t kClasses = 512 / kGranule;
   static constexpr std::size_t kChunk = 64 * 1024;
 
   struct FreeBlock {

@@ -211,18 +211,20 @@ TEST(EngineMemoryTest, KeepsSizesAndTheLimit) {
   const JSMallocFunctions& functions = kvrt::EngineMemory::Functions();
   JSMallocState state{0, 0, 10000, &memory};
   const auto aligned = [](void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; };
-  // Small blocks: rounded up to their class, reused after a free.
   void* small = functions.js_malloc(&state, 20);
   ASSERT_NE(small, nullptr);
   EXPECT_TRUE(aligned(small));
-  EXPECT_EQ(functions.js_malloc_usable_size(small), 32u);
   std::memset(small, 'a', 20);
-  EXPECT_EQ(functions.js_realloc(&state, small, 30), small);  // still within its class
-  void* other = functions.js_malloc(&state, 17);
-  EXPECT_NE(other, small);
-  functions.js_free(&state, other);
-  EXPECT_EQ(functions.js_malloc(&state, 32), other);
-  functions.js_free(&state, other);
+  if (kvrt::EngineMemory::kLargestSmall > 0) {
+    // Small blocks: rounded up to their class, reused after a free.
+    EXPECT_EQ(functions.js_malloc_usable_size(small), 32u);
+    EXPECT_EQ(functions.js_realloc(&state, small, 30), small);  // still within its class
+    void* other = functions.js_malloc(&state, 17);
+    EXPECT_NE(other, small);
+    functions.js_free(&state, other);
+    EXPECT_EQ(functions.js_malloc(&state, 32), other);
+    functions.js_free(&state, other);
+  }
   // Growing through a larger class into the heap and back keeps the contents.
   for (std::size_t size : {100u, 600u, 5000u, 40u}) {
     small = functions.js_realloc(&state, small, size);
