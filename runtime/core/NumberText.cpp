@@ -32,8 +32,8 @@ int EmitInteger(char* buffer, std::size_t size, Integer value) {
 constexpr std::size_t kDoubleText = 512;
 constexpr int kLargestPrecision = 150;
 
-// Whether value's exact decimal expansion ends at the digit of text (to_chars output) that
-// precedes tail: no digit beyond it is nonzero.
+// Whether value's exact decimal expansion has no nonzero digit after the last one that
+// precision asks for in style.
 bool EndsAt(double value, std::chars_format style, int precision) {
   // A double's exact expansion has at most 767 significant and 1074 fractional digits.
   char exact[1600];

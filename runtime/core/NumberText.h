@@ -11,9 +11,9 @@
 namespace kvrt {
 
 // Writes what vsnprintf(buffer, size, format, args) would write, with halves rounded as
-// above, when format is one the engine uses for numbers ("%d", "%u", "%lld", "%I64d", "%.*e", "%+.*e", "%.*f"), finite
-// doubles only. Returns vsnprintf's result, or -1 when it does not handle the call; then
-// args has not been read.
+// above, when format is one the engine uses for numbers ("%d", "%u", "%lld", "%I64d",
+// "%.*e", "%+.*e", "%.*f"; finite doubles only). Returns vsnprintf's result, or -1 when it
+// does not handle the call; then args has not been read.
 int FormatNumber(char* buffer, std::size_t size, const char* format, va_list args);
 
 // Reads a decimal number as strtod(text, end) does, for text that starts with an optional
