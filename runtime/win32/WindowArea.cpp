@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -35,6 +37,55 @@ struct ControlObject {
   std::string windowName;
   std::size_t index = 0;
 };
+
+// Getters and setters stop C++ exceptions at the engine's C frames, as Guard does for calls.
+JSValue ThrowInternal(JSContext* ctx) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return JS_ThrowOutOfMemory(ctx);
+  } catch (const std::exception& failure) {
+    return JS_ThrowInternalError(ctx, "%s", failure.what());
+  } catch (...) {
+    return JS_ThrowInternalError(ctx, "an internal failure of the runtime");
+  }
+}
+
+template <JSValue (*F)(JSContext*, JSValueConst)>
+JSValue GuardGet(JSContext* ctx, JSValueConst self) noexcept {
+  try {
+    return F(ctx, self);
+  } catch (...) {
+    return ThrowInternal(ctx);
+  }
+}
+
+template <JSValue (*F)(JSContext*, JSValueConst, JSValueConst)>
+JSValue GuardSet(JSContext* ctx, JSValueConst self, JSValueConst value) noexcept {
+  try {
+    return F(ctx, self, value);
+  } catch (...) {
+    return ThrowInternal(ctx);
+  }
+}
+
+template <JSValue (*F)(JSContext*, JSValueConst, int)>
+JSValue GuardGetMagic(JSContext* ctx, JSValueConst self, int magic) noexcept {
+  try {
+    return F(ctx, self, magic);
+  } catch (...) {
+    return ThrowInternal(ctx);
+  }
+}
+
+template <JSValue (*F)(JSContext*, JSValueConst, JSValueConst, int)>
+JSValue GuardSetMagic(JSContext* ctx, JSValueConst self, JSValueConst value, int magic) noexcept {
+  try {
+    return F(ctx, self, value, magic);
+  } catch (...) {
+    return ThrowInternal(ctx);
+  }
+}
 
 void Report(JSContext* ctx, const std::string& text) {
   ContextState& state = StateOf(ctx);
@@ -300,19 +351,19 @@ JSValue Enable(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) 
 const JSCFunctionListEntry kWindowMembers[] = {
     JS_CFUNC_DEF("open", 0, Guard<Open>),
     JS_CFUNC_DEF("close", 0, Guard<Close>),
-    JS_CGETSET_DEF("caption", GetCaption, SetCaption),
-    JS_CGETSET_MAGIC_DEF("width", GetSize, SetSize, 0),
-    JS_CGETSET_MAGIC_DEF("height", GetSize, SetSize, 1),
-    JS_CGETSET_DEF("hwnd", GetHwnd, nullptr),
+    JS_CGETSET_DEF("caption", GuardGet<GetCaption>, GuardSet<SetCaption>),
+    JS_CGETSET_MAGIC_DEF("width", GuardGetMagic<GetSize>, GuardSetMagic<SetSize>, 0),
+    JS_CGETSET_MAGIC_DEF("height", GuardGetMagic<GetSize>, GuardSetMagic<SetSize>, 1),
+    JS_CGETSET_DEF("hwnd", GuardGet<GetHwnd>, nullptr),
 };
 
 const JSCFunctionListEntry kControlMembers[] = {
     JS_CFUNC_DEF("enable", 1, Guard<Enable>),
-    JS_CGETSET_MAGIC_DEF("caption", GetControlText, SetControlText, 0),
-    JS_CGETSET_MAGIC_DEF("text", GetControlText, SetControlText, 1),
-    JS_CGETSET_DEF("checked", GetChecked, SetChecked),
-    JS_CGETSET_DEF("hwnd", GetControlHwnd, nullptr),
-    JS_CGETSET_DEF("id", GetId, nullptr),
+    JS_CGETSET_MAGIC_DEF("caption", GuardGetMagic<GetControlText>, GuardSetMagic<SetControlText>, 0),
+    JS_CGETSET_MAGIC_DEF("text", GuardGetMagic<GetControlText>, GuardSetMagic<SetControlText>, 1),
+    JS_CGETSET_DEF("checked", GuardGet<GetChecked>, GuardSet<SetChecked>),
+    JS_CGETSET_DEF("hwnd", GuardGet<GetControlHwnd>, nullptr),
+    JS_CGETSET_DEF("id", GuardGet<GetId>, nullptr),
 };
 
 JSValue NoConstruct(JSContext* ctx, JSValueConst, int, JSValueConst*) {
