@@ -50,7 +50,11 @@ public:
     heard.push_back("sysclose");
     if (onSysClose) onSysClose();
   }
-  void Click(std::size_t control) override { heard.push_back("click " + window->Model().controls[control].name); }
+  std::function<void()> onClick;
+  void Click(std::size_t control) override {
+    heard.push_back("click " + window->Model().controls[control].name);
+    if (onClick) onClick();
+  }
 };
 
 KVWinFile ReadModel() {
@@ -144,6 +148,34 @@ TEST(DesignedWindowTest, EscapeWithoutACancelControlAsksToClose) {
   events.onInit = [&] { window.Close(); };
   EXPECT_TRUE(window.Open(events));
   EXPECT_EQ(events.heard, (std::vector<std::string>{"init hidden"}));
+}
+
+TEST(DesignedWindowTest, AWindowOpenedFromAHandlerIsModalOverItsOpener) {
+  kvrt::DesignedWindow first(ReadModel());
+  kvrt::DesignedWindow second(ReadModel());
+  RecordingEvents firstEvents, secondEvents;
+  firstEvents.window = &first;
+  secondEvents.window = &second;
+  bool ownerDisabled = false;
+  bool ownedByFirst = false;
+  firstEvents.onInit = [&] {
+    PostMessageW(first.Handle(), WM_COMMAND, MAKEWPARAM(300, BN_CLICKED), reinterpret_cast<LPARAM>(first.ControlHandle(0)));
+  };
+  firstEvents.onClick = [&] {
+    EXPECT_TRUE(second.Open(secondEvents));
+    EXPECT_TRUE(IsWindowEnabled(first.Handle()));
+    first.Close();
+  };
+  secondEvents.onInit = [&] { PostMessageW(second.Handle(), WM_CLOSE, 0, 0); };
+  secondEvents.onSysClose = [&] {
+    ownerDisabled = !IsWindowEnabled(first.Handle());
+    ownedByFirst = GetWindow(second.Handle(), GW_OWNER) == first.Handle();
+    second.Close();
+  };
+  EXPECT_TRUE(first.Open(firstEvents));
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(ownedByFirst);
+  EXPECT_EQ(secondEvents.heard, (std::vector<std::string>{"init hidden", "sysclose"}));
 }
 
 }  // namespace
