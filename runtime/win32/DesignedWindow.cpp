@@ -213,7 +213,7 @@ bool DesignedWindow::SetClientSize(int width, int height) {
 int DesignedWindow::DefaultButtonId() const {
   for (std::size_t i = 0; i < model.controls.size(); ++i) {
     const KVControlRecord& record = model.controls[i];
-    if (record.kind == "button" && (record.style & 0xF) == BS_DEFPUSHBUTTON && controls[i]) return record.id;
+    if (record.kind == "button" && (record.style & 0xF) == BS_DEFPUSHBUTTON && ControlHandle(i)) return record.id;
   }
   return 0;
 }
@@ -221,7 +221,7 @@ int DesignedWindow::DefaultButtonId() const {
 void DesignedWindow::Command(int id, int notification) {
   if (!events || notification != BN_CLICKED) return;
   for (std::size_t i = 0; i < model.controls.size(); ++i) {
-    if (model.controls[i].id == id && model.controls[i].kind == "button" && controls[i]) {
+    if (model.controls[i].id == id && model.controls[i].kind == "button" && ControlHandle(i)) {
       events->Click(i);
       return;
     }
