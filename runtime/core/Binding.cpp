@@ -160,16 +160,20 @@ JSValue NewNamespace(JSContext* ctx, JSValueConst target, const char* name) {
   return object;
 }
 
-JSValue ThrowNotAvailable(JSContext* ctx, std::string_view name) {
+JSValue ThrowError(JSContext* ctx, std::string_view text) {
   // Through the Error constructor, so that the error carries a stack like a script's own.
   JSValue global = JS_GetGlobalObject(ctx);
   JSValue constructor = JS_GetPropertyStr(ctx, global, "Error");
   JS_FreeValue(ctx, global);
-  JSValue message = NewString(ctx, std::string(name) + " is not available in this runtime yet");
+  JSValue message = NewString(ctx, text);
   JSValue error = JS_CallConstructor(ctx, constructor, 1, &message);
   JS_FreeValue(ctx, message);
   JS_FreeValue(ctx, constructor);
   return JS_IsException(error) ? error : JS_Throw(ctx, error);
+}
+
+JSValue ThrowNotAvailable(JSContext* ctx, std::string_view name) {
+  return ThrowError(ctx, std::string(name) + " is not available in this runtime yet");
 }
 
 namespace {

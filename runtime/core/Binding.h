@@ -113,6 +113,9 @@ void SetFunction(JSContext* ctx, JSValueConst target, const char* name, JSCFunct
 // A plain object as property `name` of target, returned with a reference for the caller.
 JSValue NewNamespace(JSContext* ctx, JSValueConst target, const char* name);
 
+// Throws a plain Error with the message and returns JS_EXCEPTION.
+JSValue ThrowError(JSContext* ctx, std::string_view message);
+
 // Throws an Error "<name> is not available in this runtime yet" and returns JS_EXCEPTION.
 JSValue ThrowNotAvailable(JSContext* ctx, std::string_view name);
 

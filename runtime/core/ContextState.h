@@ -34,6 +34,9 @@ struct ContextState {
   std::vector<std::string> arguments;
   // One line of console output, without its line break.
   std::function<void(std::string_view)> console;
+  // Reports an error the program goes on after (one thrown by an event handler), as an
+  // uncaught error is reported; unset, such errors go to the console.
+  std::function<void(const std::string&)> reportError;
 };
 
 // The state installed by KVEngine; never null inside a binding called by the engine.

@@ -9,9 +9,9 @@ bool Sources::Load(std::string_view bytes, std::string& error) {
   return kvpayload::ReadPayloadTables(payload, entries, error);
 }
 
-const kvpayload::PayloadEntry* Sources::Find(std::string_view name) const {
+const kvpayload::PayloadEntry* Sources::Find(std::string_view name, kvpayload::PayloadTable table) const {
   for (const kvpayload::PayloadEntry& entry : entries) {
-    if (entry.table == kvpayload::PayloadTable::Source && kvtext::EqualsNoCase(entry.name, name)) return &entry;
+    if (entry.table == table && kvtext::EqualsNoCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -25,6 +25,15 @@ bool Sources::Read(std::string_view name, std::string& canonicalName, std::strin
     return false;
   }
   canonicalName = entry->name;
+  return kvpayload::EntryData(payload, *entry, text, error);
+}
+
+bool Sources::ReadWindow(std::string_view name, std::string& text, std::string& error) const {
+  error.clear();
+  text.clear();
+  const kvpayload::PayloadEntry* entry = Find(name, kvpayload::PayloadTable::Window);
+  if (!entry) entry = Find(std::string(name) + ".win", kvpayload::PayloadTable::Window);
+  if (!entry) return false;
   return kvpayload::EntryData(payload, *entry, text, error);
 }
 

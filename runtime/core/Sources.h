@@ -21,9 +21,12 @@ public:
   // The decompressed text under the name the payload gives it; false, with a message naming
   // the entry, when there is no such source or its data is damaged.
   bool Read(std::string_view name, std::string& canonicalName, std::string& text, std::string& error) const;
+  // A dialog window's .win text, found by its name with or without the ".win" ending, in any
+  // case of ASCII letters. False with an empty error when there is no such window.
+  bool ReadWindow(std::string_view name, std::string& text, std::string& error) const;
 
 private:
-  const kvpayload::PayloadEntry* Find(std::string_view name) const;
+  const kvpayload::PayloadEntry* Find(std::string_view name, kvpayload::PayloadTable table = kvpayload::PayloadTable::Source) const;
 
   std::string_view payload;
   std::vector<kvpayload::PayloadEntry> entries;

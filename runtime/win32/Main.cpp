@@ -136,6 +136,8 @@ int Run(const std::wstring& path, const std::string& image, bool readable, std::
   state.sources = &sources;
   state.arguments = std::move(arguments);
   state.console = [&sink](std::string_view line) { sink.Line(line); };
+  // An error in an event handler is shown as an uncaught one, and the window goes on.
+  state.reportError = [&sink, &title](const std::string& text) { sink.Fatal(text, title); };
   JSContext* ctx = engine.Context();
   kvrt::InstallConsole(ctx);
   JSValue kv = kvrt::InstallKv(ctx);

@@ -3,6 +3,7 @@
 #include "runtime/win32/DialogBindings.h"
 #include "runtime/win32/FsArea.h"
 #include "runtime/win32/SystemBinding.h"
+#include "runtime/win32/WindowArea.h"
 #include "runtime/win32/XmlBinding.h"
 
 namespace kvrt {
@@ -12,6 +13,7 @@ void InstallWin32Areas(JSContext* ctx, JSValueConst kv) {
   InstallFs(ctx, kv);
   InstallSystem(ctx, kv);
   InstallXml(ctx, kv);
+  InstallWindow(ctx, kv);
 }
 
 }  // namespace kvrt

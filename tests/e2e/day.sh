@@ -289,17 +289,17 @@ build_windows
 [ "$(machine)" = 8664 ] || e2e_fail "the Windows 64 build is not an x64 executable"
 report
 
-# ---- Step 9: F5 runs the Windows 64 build; main.js starts with kv.Window, which this runtime
-# does not have yet, so its error box shows, titled Demo, and is closed with its close button.
+# ---- Step 9: F5 runs the Windows 64 build; the template's main window opens and is closed
+# with its close button, which its onSysClose answers by closing it.
 e2e_key F5
-runtime=$(timeout 20 xdotool search --sync --onlyvisible --name '^Demo$' | head -n 1) || e2e_fail "F5 started nothing"
+runtime=$(timeout 20 xdotool search --sync --onlyvisible --name '^Main Window$' | head -n 1) || e2e_fail "F5 started nothing"
 sleep 0.5
 e2e_screenshot day-09-running
 eval "$(xdotool getwindowgeometry --shell "$runtime")"
 closed=no
 for i in $(seq 60); do
   [ $((i % 15)) = 1 ] && xdotool mousemove --window "$runtime" $((WIDTH - 10)) 10 click 1
-  xdotool search --onlyvisible --name '^Demo$' >/dev/null 2>&1 || { closed=yes; break; }
+  xdotool search --onlyvisible --name '^Main Window$' >/dev/null 2>&1 || { closed=yes; break; }
   sleep 0.2
 done
 [ "$closed" = yes ] || e2e_fail "the application does not close"

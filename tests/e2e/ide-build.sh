@@ -51,10 +51,9 @@ grep -Eq '^source main.js [0-9]+ [0-9]+ [0-9a-f]{8}$' "$E2E_SHOTS/ide-build-repo
   e2e_fail "the built application reports: $(cat "$E2E_SHOTS/ide-build-report.txt")"
 size=$(stat -c %s "$exe")
 
-# F5 runs the build. Its main.js starts with kv.Window, which this runtime does not have yet: the
-# error box titled with the application's name stays until it is closed.
+# F5 runs the build: the template's main window opens and stays until it is closed.
 e2e_key F5
-runtime=$(timeout 20 xdotool search --sync --onlyvisible --name '^BuildDemo$' | head -n 1) || e2e_fail "F5 started nothing"
+runtime=$(timeout 20 xdotool search --sync --onlyvisible --name '^Main Window$' | head -n 1) || e2e_fail "F5 started nothing"
 e2e_screenshot ide-build-running
 before=$(sha256sum <"$exe")
 e2e_key F7
@@ -78,7 +77,7 @@ eval "$(xdotool getwindowgeometry --shell "$runtime")"
 closed=no
 for i in $(seq 60); do
   [ $((i % 15)) = 1 ] && xdotool mousemove --window "$runtime" $((WIDTH - 10)) 10 click 1
-  xdotool search --onlyvisible --name '^BuildDemo$' >/dev/null 2>&1 || { closed=yes; break; }
+  xdotool search --onlyvisible --name '^Main Window$' >/dev/null 2>&1 || { closed=yes; break; }
   sleep 0.2
 done
 [ "$closed" = yes ] || e2e_fail "the application does not close"

@@ -32,9 +32,9 @@ check("lib.js ran once, in the global scope", libRuns, 1);
 check("the cycle ran each file once", cycleLog.join(","), "a,b");
 check("the non-ASCII source ran", unicodeSource, "\u00e9t\u00e9");
 
-table("later names throw with their name", [
-  ["kv.Window", function () { kv.Window("main"); }, "kv.Window is not available in this runtime yet"],
-  ["new kv.Window", function () { new kv.Window("main"); }, "kv.Window is not available in this runtime yet"],
+table("missing and later names throw with their name", [
+  ["kv.Window", function () { kv.Window("main"); }, "No dialog window named 'main'"],
+  ["new kv.Window", function () { new kv.Window("main"); }, "No dialog window named 'main'"],
   ["kv.Http", function () { kv.Http(); }, "kv.Http is not available in this runtime yet"],
   ["kv.sqlite3.open", function () { kv.sqlite3.open("x.db", new ArrayBuffer(8)); }, "kv.sqlite3 is not available in this runtime yet"],
   ["kv.lib", function () { kv.lib.Beep(); }, "kv.lib is not available in this runtime yet"],
