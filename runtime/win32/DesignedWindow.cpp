@@ -61,6 +61,21 @@ bool RegisterWindowClass(HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0;
 }
 
+// The common controls are mapped when the first window opens rather than at start, so that
+// a program that never shows a window does not pay for loading them. The module stays
+// loaded: its window classes serve every window after.
+bool LoadCommonControls() {
+  HMODULE module = LoadLibraryW(L"comctl32.dll");
+  if (!module) return false;
+  using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
+  if (!init) return false;
+  // A class it could not register shows as the failure to make that control.
+  INITCOMMONCONTROLSEX common = {sizeof(common), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  init(&common);
+  return true;
+}
+
 }  // namespace
 
 DesignedWindow::DesignedWindow(KVWinFile model) : model(std::move(model)) {}
@@ -93,9 +108,7 @@ HFONT DesignedWindow::FontFor(const KVControlRecord& record) {
 
 bool DesignedWindow::Create(HWND ownerWindow) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  INITCOMMONCONTROLSEX common = {sizeof(common), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&common);
-  if (!RegisterWindowClass(instance)) return false;
+  if (!LoadCommonControls() || !RegisterWindowClass(instance)) return false;
   if (!systemFont) systemFont.reset(CreateSystemFont());
   const DWORD style = static_cast<DWORD>(model.window.style) & ~kNotOnTopLevel;
   const DWORD exStyle = static_cast<DWORD>(model.window.exStyle);
