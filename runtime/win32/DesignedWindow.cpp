@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/Text.h"
+#include "common/WindowMath.h"
 #include "designer/LogFont.h"
 #include "designer/SystemLogFont.h"
 
@@ -166,6 +167,7 @@ bool DesignedWindow::Open(DesignedWindowEvents& sink) {
   events->Init();
   if (window) {
     if (owner) EnableWindow(owner, FALSE);
+    CenterOverOwner();
     ShowWindow(window, SW_SHOW);
     // The focus goes to the first control that takes it, as in a dialog box.
     HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
@@ -174,6 +176,20 @@ bool DesignedWindow::Open(DesignedWindowEvents& sink) {
   }
   events = nullptr;
   return true;
+}
+
+void DesignedWindow::CenterOverOwner() {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  RECT own = {};
+  if (!GetWindowRect(window, &own)) return;
+  RECT over = {0, 0, screenWidth, screenHeight};
+  if (owner && !GetWindowRect(owner, &over)) over = {0, 0, screenWidth, screenHeight};
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  const kvwindow::Point at = kvwindow::CenterOver(width, height, over.left, over.top, over.right - over.left,
+                                                  over.bottom - over.top, screenWidth, screenHeight);
+  SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DesignedWindow::RunLoop() {

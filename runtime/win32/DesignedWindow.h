@@ -66,6 +66,9 @@ private:
   HFONT FontFor(const KVControlRecord& record);
   RECT OuterRect(int clientWidth, int clientHeight) const;
   void RunLoop();
+  // Places the window centred over its owner, or over the screen when it has none, as a
+  // dialog box is placed.
+  void CenterOverOwner();
 
   KVWinFile model;
   HWND window = nullptr;
