@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "common/Text.h"
+#include "designer/ControlClass.h"
 #include "designer/LogFont.h"
 #include "designer/PropertyGrid.h"
 #include "designer/SystemLogFont.h"
@@ -18,24 +19,6 @@ constexpr DWORD kNotOnSurface = WS_POPUP | WS_MINIMIZE | WS_MAXIMIZE;
 // A top-level window's low word is the dialog manager's (DS_*): DS_SETFONT would have it read
 // a font the surface's template does not hold. The file keeps them; the surface goes without.
 constexpr DWORD kDialogBits = 0xFFFF;
-
-struct KindClass {
-  const char* kind;
-  const wchar_t* windowClass;
-  bool showsCaption;
-};
-constexpr KindClass kKindClasses[] = {
-    {"button", L"Button", true},       {"check", L"Button", true},    {"edit", L"Edit", false},
-    {"text", L"Static", true},         {"combo", L"ComboBox", false}, {"listview", WC_LISTVIEWW, false},
-    {"treeview", WC_TREEVIEWW, false},
-};
-
-const KindClass* ClassOf(const std::string& kind) {
-  for (const KindClass& entry : kKindClasses) {
-    if (kind == entry.kind) return &entry;
-  }
-  return nullptr;
-}
 
 HTREEITEM AddTreeItem(HWND tree, HTREEITEM parentItem, const wchar_t* text) {
   TVINSERTSTRUCTW insert = {};
@@ -91,7 +74,7 @@ void KVWindowEditor::resizeDesignWindow() {
 }
 
 HWND KVWindowEditor::createControl(KVControlRecord& record, bool fromText) {
-  const KindClass* kindClass = ClassOf(record.kind);
+  const kvdesigner::KindClass* kindClass = kvdesigner::ClassOf(record.kind);
   if (!kindClass) return nullptr;
   // Every control is a child of the designed window, whatever its style says.
   DWORD style = (static_cast<DWORD>(record.style) & ~kNotOnSurface) | WS_CHILD;

@@ -198,26 +198,26 @@ const RegisteredClass* Find(JSContext* ctx, JSClassID id) {
 
 }  // namespace
 
-JSClassID InstallClass(JSContext* ctx, JSValueConst target, const ClassSpec& spec) {
+JSClassID InstallClass(JSContext* ctx, JSValueConst target, const ClassDescription& description) {
   JSRuntime* rt = JS_GetRuntime(ctx);
   JSClassID id = 0;
   JS_NewClassID(&id);
   JSClassDef definition{};
-  definition.class_name = spec.name;
+  definition.class_name = description.name;
   definition.finalizer = Finalize;
   if (JS_NewClass(rt, id, &definition) != 0) {
-    JS_ThrowInternalError(ctx, "%s: the class cannot be registered", spec.fullName);
+    JS_ThrowInternalError(ctx, "%s: the class cannot be registered", description.fullName);
     return 0;
   }
-  StateOf(ctx).classes.push_back({id, spec.fullName, spec.destroy});
+  StateOf(ctx).classes.push_back({id, description.fullName, description.destroy});
 
   JSValue prototype = JS_NewObject(ctx);
-  if (spec.methodCount > 0) JS_SetPropertyFunctionList(ctx, prototype, spec.methods, spec.methodCount);
+  if (description.methodCount > 0) JS_SetPropertyFunctionList(ctx, prototype, description.methods, description.methodCount);
   JSValue constructor =
-      JS_NewCFunction2(ctx, spec.construct, spec.name, spec.constructLength, JS_CFUNC_constructor_or_func, 0);
+      JS_NewCFunction2(ctx, description.construct, description.name, description.constructLength, JS_CFUNC_constructor_or_func, 0);
   JS_SetConstructor(ctx, constructor, prototype);
   JS_SetClassProto(ctx, id, prototype);
-  JS_SetPropertyStr(ctx, target, spec.name, constructor);
+  JS_SetPropertyStr(ctx, target, description.name, constructor);
   return id;
 }
 

@@ -122,7 +122,7 @@ JSValue ThrowNotAvailable(JSContext* ctx, std::string_view name);
 // Classes. `construct` is called both for `File()` and for `new File()` (new.target is
 // ignored); it usually parses its arguments and returns NewInstance(ctx, id, new T(...)).
 // The instance's native object is destroyed by `destroy` when the engine collects it.
-struct ClassSpec {
+struct ClassDescription {
   const char* name;       // the property on the target, e.g. "File"
   const char* fullName;   // for messages, e.g. "kv.fs.File"
   JSCFunction* construct;  // pass kvrt::Guard<Construct>, as for every binding
@@ -134,10 +134,10 @@ struct ClassSpec {
 
 // Registers the class in the engine, puts its constructor on target and returns its id.
 // Returns 0 (with an exception pending) when the engine refuses.
-JSClassID InstallClass(JSContext* ctx, JSValueConst target, const ClassSpec& spec);
+JSClassID InstallClass(JSContext* ctx, JSValueConst target, const ClassDescription& description);
 
 // A new object of the class with the class's prototype, owning native (destroyed with
-// ClassSpec::destroy, also when this fails).
+// ClassDescription::destroy, also when this fails).
 JSValue NewInstance(JSContext* ctx, JSClassID id, void* native);
 
 // The native object of `self` when it is an instance of the class; otherwise throws
@@ -149,7 +149,7 @@ T* NativeOf(JSContext* ctx, JSValueConst self, JSClassID id, const char* method)
   return static_cast<T*>(Native(ctx, self, id, method));
 }
 
-// ClassSpec::destroy for a native object made with `new T`.
+// ClassDescription::destroy for a native object made with `new T`.
 template <class T>
 void DeleteNative(void* native) {
   delete static_cast<T*>(native);

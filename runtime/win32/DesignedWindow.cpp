@@ -6,6 +6,7 @@
 
 #include "common/Text.h"
 #include "common/WindowMath.h"
+#include "designer/ControlClass.h"
 #include "designer/LogFont.h"
 #include "designer/SystemLogFont.h"
 
@@ -21,24 +22,6 @@ constexpr DWORD kNotOnTopLevel = WS_CHILD | WS_VISIBLE | 0xFFFF;
 constexpr DWORD kNotOnControl = WS_POPUP | WS_MINIMIZE | WS_MAXIMIZE;
 // NONCLIENTMETRICSW with iPaddedBorderWidth, the size every supported system fills.
 constexpr UINT kMetricsSize = 504;
-
-struct KindClass {
-  const char* kind;
-  const wchar_t* windowClass;
-  bool showsCaption;
-};
-constexpr KindClass kKindClasses[] = {
-    {"button", L"Button", true},       {"check", L"Button", true},    {"edit", L"Edit", false},
-    {"text", L"Static", true},         {"combo", L"ComboBox", false}, {"listview", WC_LISTVIEWW, false},
-    {"treeview", WC_TREEVIEWW, false},
-};
-
-const KindClass* ClassOf(const std::string& kind) {
-  for (const KindClass& entry : kKindClasses) {
-    if (kind == entry.kind) return &entry;
-  }
-  return nullptr;
-}
 
 // The designer's "Default" font: the system message font.
 HFONT CreateSystemFont() {
@@ -127,7 +110,7 @@ bool DesignedWindow::Create(HWND ownerWindow) {
 }
 
 HWND DesignedWindow::CreateControl(const KVControlRecord& record) {
-  const KindClass* kindClass = ClassOf(record.kind);
+  const kvdesigner::KindClass* kindClass = kvdesigner::ClassOf(record.kind);
   if (!kindClass) return nullptr;
   DWORD style = (static_cast<DWORD>(record.style) & ~kNotOnControl) | WS_CHILD;
   const bool isEdit = record.kind == "edit";

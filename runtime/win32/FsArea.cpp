@@ -143,10 +143,10 @@ JSValue NextName(JSContext* ctx, JSValueConst walk) {
 
 JSValue FindFirst(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int, JSValue* data) {
   Args args(ctx, "kv.fs.findFirst", argc, argv);
-  std::string spec;
-  if (!args.Count(1) || !args.String(0, "spec", spec)) return JS_EXCEPTION;
+  std::string pattern;
+  if (!args.Count(1) || !args.String(0, "pattern", pattern)) return JS_EXCEPTION;
   std::vector<std::string> found;
-  Outcome(ctx, winfs::ListMatches(spec, found));
+  Outcome(ctx, winfs::ListMatches(pattern, found));
   JSValue names = JS_NewArray(ctx);
   std::uint32_t index = 0;
   for (const std::string& name : found) JS_SetPropertyUint32(ctx, names, index++, NewString(ctx, name));

@@ -253,9 +253,9 @@ const JSCFunctionListEntry kMembers[] = {
 }  // namespace
 
 void InstallFsFile(JSContext* ctx, JSValueConst fs) {
-  const ClassSpec spec{"File",   kClassName, Construct, 0, kMembers, static_cast<int>(std::size(kMembers)),
-                       DeleteNative<ScriptFile>};
-  InstallClass(ctx, fs, spec);
+  const ClassDescription description{"File",   kClassName, Construct, 0,
+                                     kMembers, static_cast<int>(std::size(kMembers)), DeleteNative<ScriptFile>};
+  InstallClass(ctx, fs, description);
 }
 
 }  // namespace kvrt

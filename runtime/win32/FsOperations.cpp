@@ -278,12 +278,13 @@ DWORD SizeOf(std::string_view path, std::int64_t& size) {
   return ERROR_SUCCESS;
 }
 
-DWORD ListMatches(std::string_view spec, std::vector<std::string>& names) {
+DWORD ListMatches(std::string_view wildcardPath, std::vector<std::string>& names) {
   names.clear();
-  if (spec.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
-  const std::size_t cut = spec.find_last_of("\\/");
-  const std::string folderText = cut == std::string_view::npos ? "." : std::string(spec.substr(0, cut + 1));
-  std::string pattern(spec.substr(cut == std::string_view::npos ? 0 : cut + 1));
+  if (wildcardPath.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
+  const std::size_t cut = wildcardPath.find_last_of("\\/");
+  const std::string folderText =
+      cut == std::string_view::npos ? "." : std::string(wildcardPath.substr(0, cut + 1));
+  std::string pattern(wildcardPath.substr(cut == std::string_view::npos ? 0 : cut + 1));
   WideString folder;
   if (DWORD error = FullPath(folderText, folder)) return error;
   const DWORD attributes = GetFileAttributesW(Long(folder).c_str());

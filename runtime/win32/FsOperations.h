@@ -37,9 +37,9 @@ DWORD DeleteOneFile(std::string_view path);
 DWORD Attributes(std::string_view path, DWORD& attributes);
 // A folder has no size: ERROR_DIRECTORY_NOT_SUPPORTED.
 DWORD SizeOf(std::string_view path, std::int64_t& size);
-// The names in the spec's folder that match its last part, without "." and "..", sorted as
-// the system listed them. Case does not count, as in the file system.
-DWORD ListMatches(std::string_view spec, std::vector<std::string>& names);
+// The names in the folder of wildcardPath that match its last part, without "." and "..",
+// sorted as the system listed them. Case does not count, as in the file system.
+DWORD ListMatches(std::string_view wildcardPath, std::vector<std::string>& names);
 DWORD CurrentFolder(std::string& path);
 DWORD ChangeFolder(std::string_view path);
 // Moves a file or folder, across volumes too; an existing destination is refused.

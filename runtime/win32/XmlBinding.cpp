@@ -76,9 +76,10 @@ const JSCFunctionListEntry kMethods[] = {
 }  // namespace
 
 void InstallXml(JSContext* ctx, JSValueConst kv) {
-  static const ClassSpec spec{"XML", kClassName, Construct, 0, kMethods,
-                              static_cast<int>(sizeof kMethods / sizeof kMethods[0]), DeleteNative<KVXmlObject>};
-  InstallClass(ctx, kv, spec);
+  static const ClassDescription description{"XML", kClassName, Construct, 0, kMethods,
+                                            static_cast<int>(sizeof kMethods / sizeof kMethods[0]),
+                                            DeleteNative<KVXmlObject>};
+  InstallClass(ctx, kv, description);
 }
 
 }  // namespace kvrt

@@ -134,10 +134,10 @@ checkSucceeded("deleteDirectory with a read-only file", fs.deleteDirectory(work 
 var find = work + "\\find";
 fs.createDirectory(find + "\\d.txt");
 ["a.txt", "b.TXT", "c.js", "ünï.txt", "x.txt.bak"].forEach(function (n) { fs.writeFile(find + "\\" + n, n); });
-function allMatches(spec) {
+function allMatches(pattern) {
   var found = [];
-  for (var name = fs.findFirst(spec); name !== ""; name = fs.findNext()) found.push(name);
-  check("findNext stays at the end of " + spec, fs.findNext(), "");
+  for (var name = fs.findFirst(pattern); name !== ""; name = fs.findNext()) found.push(name);
+  check("findNext stays at the end of " + pattern, fs.findNext(), "");
   return found.sort().join("|");
 }
 [
